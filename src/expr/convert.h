@@ -1,0 +1,56 @@
+// The number conversions every statement and token shares: Trunc and Round to signed 32
+// bits (both raise "Invalid floating point operation" outside the range), and the
+// floating-point checks that turn an overflowing or invalid result into the system's errors.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+#include "host/messages.h"
+#include "host/runtime_error.h"
+
+namespace ferry {
+
+// Truncation toward zero to a signed 32-bit integer.
+inline int32_t trunc32(double v) {
+    if (v > -2147483649.0 && v < 2147483648.0) [[likely]]
+        return static_cast<int32_t>(v);
+    raise(msg::kInvalidFloatOp);
+}
+
+// Rounding to the nearest signed 32-bit integer, ties to even.
+inline int32_t round32(double v) {
+    if (v > -4.0e18 && v < 4.0e18) [[likely]] {
+        const long long r = std::llrint(v);  // the default rounding mode: nearest, ties to even
+        if (r >= INT32_MIN && r <= INT32_MAX) [[likely]]
+            return static_cast<int32_t>(r);
+    }
+    raise(msg::kInvalidFloatOp);
+}
+
+// Rounding to a 64-bit integer (ties to even) and keeping its low 32 bits, for the few
+// built-ins that count or take digits that way.
+inline int32_t roundLow32(double v) {
+    if (v > -9.2e18 && v < 9.2e18) return static_cast<int32_t>(static_cast<uint32_t>(std::llrint(v)));
+    raise(msg::kInvalidFloatOp);
+}
+
+// Raised for a result that is not finite: the error the processor would have reported for
+// the operation that produced it. Operands that were already infinite or NaN pass through.
+[[noreturn]] void raiseFloatResult(double result);
+
+// Checks the result of an arithmetic operation on finite operands.
+inline double checked(double r) {
+    if (std::isfinite(r)) [[likely]]
+        return r;
+    raiseFloatResult(r);
+}
+
+inline double checkedOp(double r, double a, double b) {
+    if (std::isfinite(r)) [[likely]]
+        return r;
+    if (!std::isfinite(a) || !std::isfinite(b)) return r;
+    raiseFloatResult(r);
+}
+
+}  // namespace ferry

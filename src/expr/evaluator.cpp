@@ -1,0 +1,365 @@
+#include "expr/evaluator.h"
+
+#include <cmath>
+#include <string>
+
+#include "expr/builtin_table.h"
+#include "expr/power.h"
+#include "expr/record_tokens.h"
+#include "expr/store_access.h"
+#include "host/format_message.h"
+#include "host/nesting_guard.h"
+#include "host/runtime.h"
+#include "interp/calls.h"
+#include "interp/codes.h"
+
+namespace ferry {
+namespace {
+
+// --- operand tokens ---
+
+void pushLiteral(Runtime& rt, EvalFrame& f) {
+    CodeStream& c = rt.code;
+    switch (c.u8()) {
+    case vtString: {
+        const int16_t len = c.i16();
+        std::string& s = f.pushTextSlot();
+        s.resize(len > 0 ? static_cast<size_t>(len) : 0);
+        s.resize(c.read(s.data(), static_cast<uint32_t>(s.size())));
+        break;
+    }
+    case vtByte: f.pushNumber(c.u8()); break;
+    case vtShort: f.pushNumber(c.i16()); break;
+    case vtLong:
+    case vtDword: f.pushNumber(c.i32()); break;
+    case vtWord: f.pushNumber(c.u16()); break;
+    case vtSingle: f.pushNumber(c.f32()); break;
+    case vtDouble: f.pushNumber(c.f64()); break;
+    default: break;  // an unknown sub-type has no payload
+    }
+}
+
+void pushGlobal(Runtime& rt, EvalFrame& f) {
+    const uint8_t t = rt.code.u8();
+    const int index = rt.code.i16();
+    Store& s = rt.store;
+    switch (t) {
+    case vtString: f.pushText(listEntry(s.strings, index)); break;
+    case vtByte: case vtShort: case vtLong: case vtWord: case vtDword: case vtSingle: case vtDouble:
+        f.pushNumber(loadPoolScalar(s.scalars[t], index, t));
+        break;
+    case vtFixString: {
+        const TFixString& fs = listEntry(s.fixed, index);
+        std::string& out = f.pushTextSlot();
+        out.clear();
+        appendFixedValue(out, fs);
+        break;
+    }
+    case vtVariant: pushVariant(rt, f, listEntry(s.variants, index)); break;
+    default: break;
+    }
+}
+
+void pushLocal(Runtime& rt, EvalFrame& f) {
+    const uint8_t t = rt.code.u8();
+    const int index = rt.code.i16();
+    if (t > vtFixString) return;
+    LocalRecord& r = localRecord(rt);
+    switch (t) {
+    case vtString: f.pushText(listEntry(r.strings, index)); break;
+    case vtFixString: {
+        std::string& out = f.pushTextSlot();
+        out.clear();
+        appendFixedValue(out, listEntry(r.fixed, index));
+        break;
+    }
+    default: f.pushNumber(loadPoolScalar(r.pools[t], index, t)); break;
+    }
+}
+
+// Pushes element `pos` of an array of type t.
+void pushElement(Runtime& rt, EvalFrame& f, uint8_t t, int32_t pos) {
+    Store& s = rt.store;
+    switch (t) {
+    case vtString: f.pushText(stringArrayEntry(s, pos)); break;
+    case vtFixString: {
+        std::string& out = f.pushTextSlot();
+        out.clear();
+        appendFixedValue(out, listEntry(s.fixedArray, pos));
+        break;
+    }
+    case vtVariant: pushVariant(rt, f, listEntry(s.variants, pos)); break;
+    default: f.pushNumber(loadNumber(arrayPoolAt(s.arrayPools[t], pos, t), t)); break;
+    }
+}
+
+void pushArrayElement(Runtime& rt, EvalFrame& f) {
+    const uint8_t t = rt.code.u8();
+    const int n = rt.code.i16();
+    if (t > vtVariant) {
+        skipSubscripts(rt);
+        return;
+    }
+    const int32_t pos = elementPosition(rt, arrayDescriptor(rt, t, n), t);
+    pushElement(rt, f, t, pos);
+}
+
+void pushParameter(Runtime& rt, EvalFrame& f) {
+    const uint8_t k = rt.code.u8();
+    const int slot = slotIndex(rt.calls.level - 1, rt.code.u8());
+    switch (k) {
+    case 0: f.pushText(strSlot(rt, slot)); break;
+    case 1: f.pushNumber(static_cast<uint8_t>(round32(numSlot(rt, slot)))); break;
+    case 2: f.pushNumber(static_cast<int16_t>(round32(numSlot(rt, slot)))); break;
+    case 3:
+    case 5: f.pushNumber(round32(numSlot(rt, slot))); break;
+    case 4: f.pushNumber(static_cast<uint16_t>(round32(numSlot(rt, slot)))); break;
+    case 6:
+    case 7: f.pushNumber(numSlot(rt, slot)); break;
+    case 9: pushVariant(rt, f, listEntry(rt.store.variants, refSlotIndex(rt, slot))); break;
+    case 13: case 14: case 15: case 16: case 17: case 18: case 19: case 20: case 22: {
+        const uint8_t t = static_cast<uint8_t>(k - 13);
+        const int32_t pos = elementPosition(rt, arrayDescriptor(rt, t, refSlotIndex(rt, slot)), t);
+        pushElement(rt, f, t, pos);
+        break;
+    }
+    case 29: pushRecordParameterField(rt, f, refSlotIndex(rt, slot)); break;
+    default:
+        raise(formatMessage(msg::kNotImplemented, formatMessage("An object parameter (tkParameter kind %d)", k).c_str()));
+    }
+}
+
+// --- operators ---
+
+// The binary rule on the number stack: the count drops by one, and with two operands the
+// left entry takes the result. Returns false when there is nothing to combine.
+inline bool numberOperands(EvalFrame& f, double& a, double& b) {
+    if (f.nc == 0) return false;  // nothing to pop (the count never goes below 0)
+    if (--f.nc == 0) return false;
+    a = f.num[f.nc - 1];
+    b = f.num[f.nc];
+    return true;
+}
+
+inline void noNaN(double a, double b) {
+    if (std::isnan(a) || std::isnan(b)) [[unlikely]]
+        raise(msg::kInvalidFloatOp);  // comparing with a NaN is an invalid operation
+}
+
+void compareNumbers(EvalFrame& f, uint8_t token) {
+    double a, b;
+    if (!numberOperands(f, a, b)) return;
+    noNaN(a, b);
+    bool r = false;
+    switch (token) {
+    case tkEqual: r = a == b; break;
+    case tkNotEqual: r = a != b; break;
+    case tkGreater: r = a > b; break;
+    case tkLess: r = a < b; break;
+    case tkGreaterEqual: r = a >= b; break;
+    case tkLessEqual: r = a <= b; break;
+    }
+    f.num[f.nc - 1] = r ? -1.0 : 0.0;
+}
+
+// Strings compare byte by byte as unsigned values; on a common prefix the shorter is less.
+void compareStrings(EvalFrame& f, uint8_t token) {
+    f.flag = kindNumber;
+    if (f.sc == 0) return;
+    if (--f.sc == 0) return;
+    const int c = f.str[f.sc - 1].compare(f.str[f.sc]);  // char_traits<char> compares as unsigned
+    bool r = false;
+    switch (token) {
+    case tkEqual: r = c == 0; break;
+    case tkNotEqual: r = c != 0; break;
+    case tkGreater: r = c > 0; break;
+    case tkLess: r = c < 0; break;
+    case tkGreaterEqual: r = c >= 0; break;
+    case tkLessEqual: r = c <= 0; break;
+    }
+    --f.sc;
+    f.pushNumber(r ? -1.0 : 0.0);
+}
+
+// Removes every occurrence of `what`, searching again from the start after each removal.
+void removeAll(std::string& s, const std::string& what) {
+    if (what.empty()) return;
+    for (size_t p = s.find(what); p != std::string::npos; p = s.find(what)) s.erase(p, what.size());
+}
+
+int32_t modInverse(int32_t a, int32_t m) {
+    if (m <= 0) return m - 1;
+    for (int64_t k = m - 1; k >= 0; --k) {
+        const int32_t product = static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(k));
+        if (product % m == 1) return static_cast<int32_t>(k);
+    }
+    return -1;
+}
+
+void integerOperator(EvalFrame& f, uint8_t token) {
+    double a, b;
+    if (!numberOperands(f, a, b)) return;
+    double r = 0;
+    if (token == tkIntDivide) {
+        const int64_t x = trunc32(a + 0.5), y = trunc32(b + 0.5);
+        if (y == 0) raise(msg::kDivByZero);
+        r = static_cast<double>(x / y);
+    } else {
+        const int32_t x = round32(a), y = round32(b);
+        switch (token) {
+        case tkAnd: r = x & y; break;
+        case tkOr: r = x | y; break;
+        case tkXor: r = x ^ y; break;
+        case tkModulo:
+            if (y == 0) raise(msg::kDivByZero);
+            r = y == -1 ? 0 : x % y;
+            break;
+        case tkShiftLeft: r = static_cast<int32_t>(static_cast<uint32_t>(x) << (y & 31)); break;
+        case tkShiftRight: r = static_cast<uint32_t>(x) >> (y & 31); break;
+        case tkModInverse: r = modInverse(x, y); break;
+        }
+    }
+    f.num[f.nc - 1] = r;
+}
+
+void divide(EvalFrame& f) {
+    double a, b;
+    if (!numberOperands(f, a, b)) return;
+    if (b == 0 && !std::isnan(a)) raise(a == 0 ? msg::kInvalidFloatOp : msg::kFloatDivByZero);
+    f.num[f.nc - 1] = checkedOp(a / b, a, b);
+}
+
+void charAt(EvalFrame& f) {
+    if (f.nc < 1 || f.sc < 1) return;
+    const int32_t i = trunc32(f.num[--f.nc]);
+    std::string& s = f.str[f.sc - 1];
+    if (i >= 1 && static_cast<size_t>(i) <= s.size()) {
+        const char ch = s[static_cast<size_t>(i) - 1];
+        s.assign(1, ch);
+    } else {
+        s.clear();  // a position outside the text gives no character
+    }
+    f.flag = kindText;
+}
+
+// One token of the expression; `t` has been read.
+inline void executeToken(Runtime& rt, EvalFrame& f, uint8_t t) {
+    double a, b;
+    switch (t) {
+    case tkVariable: pushGlobal(rt, f); break;
+    case tkLiteral: pushLiteral(rt, f); break;
+    case tkArrayElement: pushArrayElement(rt, f); break;
+    case tkLocal: pushLocal(rt, f); break;
+    case tkParameter: pushParameter(rt, f); break;
+    case tkBuiltin: callBuiltin(rt, f); break;
+    case tkCall:
+    case tkCallAt:
+    case tkCallList:
+    case tkCallListAt: callFromExpression(rt, f, t); break;
+    case tkRecordField:
+    case tkRecordArrayField:
+    case tkRecordSize:
+    case tkRecordAddress:
+    case tkRecordArrayAddress: evalRecordToken(rt, f, t); break;
+    case tkMember:
+    case tkArrayMember:
+    case tkExternalCall:
+        raise(formatMessage(msg::kNotImplemented, std::string(codeInfo(CodeKind::Token, t).name).c_str()));
+
+    case tkAdd:
+        if (f.flag == kindNumber) {
+            if (f.nc >= 2) {
+                --f.nc;
+                a = f.num[f.nc - 1], b = f.num[f.nc];
+                f.num[f.nc - 1] = checkedOp(a + b, a, b);
+            }
+        } else if (f.sc > 0 && --f.sc > 0) {
+            f.str[f.sc - 1] += f.str[f.sc];
+        }
+        break;
+    case tkSubtract:
+        if (f.flag == kindNumber) {
+            if (f.nc == 1) {
+                f.num[0] = -f.num[0];
+                f.nc = 0;
+            } else if (numberOperands(f, a, b)) {
+                f.num[f.nc - 1] = checkedOp(a - b, a, b);
+            }
+        } else if (f.sc > 0 && --f.sc > 0) {
+            removeAll(f.str[f.sc - 1], f.str[f.sc]);
+        }
+        break;
+    case tkMultiply:
+        if (f.flag == kindNumber && numberOperands(f, a, b)) f.num[f.nc - 1] = checkedOp(a * b, a, b);
+        break;
+    case tkDivide:
+        if (f.flag == kindNumber) divide(f);
+        break;
+    case tkPower:
+        if (f.flag == kindNumber && numberOperands(f, a, b)) f.num[f.nc - 1] = power(a, b);
+        break;
+    case tkAnd: case tkOr: case tkXor: case tkModulo: case tkShiftLeft: case tkShiftRight:
+    case tkModInverse: case tkIntDivide:
+        if (f.flag == kindNumber) integerOperator(f, t);
+        break;
+    case tkNot:
+        if (f.flag == kindNumber && f.nc > 0) f.num[f.nc - 1] = ~round32(f.num[f.nc - 1]);
+        break;
+    case tkNegate:
+        if (f.flag == kindNumber && f.nc > 0) f.num[f.nc - 1] = -f.num[f.nc - 1];
+        break;
+    case tkEqual: case tkNotEqual: case tkGreater: case tkLess: case tkGreaterEqual: case tkLessEqual:
+        if (f.flag == kindNumber)
+            compareNumbers(f, t);
+        else
+            compareStrings(f, t);
+        break;
+    case tkCharAt: charAt(f); break;
+    default: break;  // a token byte without a meaning is skipped
+    }
+}
+
+}  // namespace
+
+EvalFrame& evalExpression(Runtime& rt) {
+    NestingGuard guard(rt);
+    if (static_cast<size_t>(rt.evalDepth) == rt.evalFrames.size())
+        rt.evalFrames.push_back(std::make_unique<EvalFrame>());
+    EvalFrame& f = *rt.evalFrames[static_cast<size_t>(rt.evalDepth)];
+    struct DepthGuard {
+        int& depth;
+        ~DepthGuard() { --depth; }
+    } depthGuard{++rt.evalDepth};
+
+    f.reset();
+    CodeStream& c = rt.code;
+    uint8_t t = c.u8();
+    // A token that is the last byte of the stream is not carried out, as with opcodes.
+    while (t != tkEnd && c.pos < c.size()) {
+        executeToken(rt, f, t);
+        t = c.u8();
+    }
+    return f;
+}
+
+uint8_t evaluate(Runtime& rt, double& number, std::string& text) {
+    EvalFrame& f = evalExpression(rt);
+    number = resultNumber(f);
+    if (f.flag == kindText)
+        text = f.str[0];
+    else
+        text.clear();
+    return f.flag;
+}
+
+void evalTextInto(Runtime& rt, std::string& out) {
+    EvalFrame& f = evalExpression(rt);
+    if (f.flag == kindText)
+        out.swap(f.str[0]);
+    else
+        out.clear();
+}
+
+uint8_t evaluateScratch(Runtime& rt) { return evaluate(rt, rt.scratchNumber, rt.scratchText); }
+
+}  // namespace ferry

@@ -1,0 +1,78 @@
+// The runtime: every table the program's runs share, from the code stream to the variable
+// store. One instance exists per running program; the statement loop, the evaluator and the
+// object system all work on it. Later subsystems add their tables here, next to the ones
+// they build on.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "expr/eval_frame.h"
+#include "expr/store.h"
+#include "host/code_stream.h"
+#include "interp/call_state.h"
+#include "interp/console/text_output.h"
+#include "interp/control_state.h"
+
+namespace ferry {
+
+constexpr int kMaxResources = 201;
+
+// Where the sections of the program image are.
+struct ImageLayout {
+    std::vector<uint32_t> resources;  // position of each resource's length field
+    uint32_t dataBase = 0;            // first byte after the data section's length field
+    uint32_t dataPointer = 0;         // next item to read from the data section
+    uint32_t mainStart = 0;           // first statement of the main code
+};
+
+// The registers of the set-register statements: a text and a number each, one shared kind.
+struct ValueRegisters {
+    std::string textA, textB;
+    double numberA = 0, numberB = 0;
+    uint8_t kind = 0;
+};
+
+struct Runtime {
+    Runtime();
+    ~Runtime();
+    Runtime(const Runtime&) = delete;
+    Runtime& operator=(const Runtime&) = delete;
+
+    // --- program image and host (start-up and shutdown) ---
+    CodeStream code;
+    ImageLayout layout;
+    std::vector<std::string> commandLine;  // entry 0 is the program's path
+    std::string programName;               // for the error report
+    Bytes scratch;                         // resource scratch stream: the last fetched resource
+    char decimalSeparator = '.';
+
+    // --- statement interpreter ---
+    CallState calls;
+    ControlState control;
+    uint32_t randomSeed = 0;
+    ValueRegisters registers;
+    TextOutput out;
+
+    // --- expressions and data ---
+    Store store;
+    double scratchNumber = 0;  // the scratch result of nested evaluations
+    std::string scratchText;
+    std::vector<std::unique_ptr<EvalFrame>> evalFrames;  // one per nesting depth, reused
+    int evalDepth = 0;
+
+    // --- nesting guard: runs and evaluations together ---
+    int nesting = 0;
+    int maxNesting = 0;
+    uintptr_t stackLimit = 0;  // lowest stack address the interpreter may reach
+    // Steps left before a run stops (the fuzz target's bound on endless loops); 0: no bound.
+    uint64_t stepBudget = 0;
+};
+
+// Copies resource k into the scratch stream (position 0). Resource numbers outside the table
+// are a run-time error.
+void fetchResource(Runtime& rt, int k);
+
+}  // namespace ferry

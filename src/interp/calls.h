@@ -1,0 +1,39 @@
+// Routine calls: the call statements, the returns, the parameter assignments and the
+// function result, and the call tokens of expressions. A call fills the next frame, pushes
+// the continuation, raises the call level, runs a nested statement loop at the routine and
+// moves back when it returns.
+#pragma once
+
+#include <cstdint>
+
+#include "expr/eval_frame.h"
+
+namespace ferry {
+
+struct Runtime;
+
+// Statements (the opcode or statement code has been read).
+void execCall(Runtime& rt, bool addressIsExpression);        // stCall, stCallAddress
+void execCallValues(Runtime& rt, bool addressIsExpression);  // stCallValues, stCallValuesAddress
+void execReturn(Runtime& rt);                                // opReturn
+void execReturnTo(Runtime& rt);                              // stReturnTo
+void execSetResult(Runtime& rt);                             // opSetResult
+void execAssignParam(Runtime& rt);                           // opAssignParam
+
+// The call tokens tkCall, tkCallAt, tkCallList and tkCallListAt; the token byte has been read.
+void callFromExpression(Runtime& rt, EvalFrame& f, uint8_t token);
+
+// The nested-run rule after a call: a byte 33 at the continuation is consumed and starts a
+// nested run there. Any other byte is left unread.
+void applyNestedRunRule(Runtime& rt);
+
+// Frame slot indexes: slot s of frame f.
+inline int slotIndex(int frame, int slot) { return 11 * frame + slot; }
+
+// Reads of the slots of a frame; a numeric or by-reference slot that was never stored reads
+// as zero, a missing string slot is a list index error.
+double numSlot(Runtime& rt, int index);
+const std::string& strSlot(Runtime& rt, int index);
+uint16_t refSlotIndex(Runtime& rt, int index);
+
+}  // namespace ferry

@@ -1,0 +1,78 @@
+#include "interp/run.h"
+
+#include "host/nesting_guard.h"
+#include "host/runtime.h"
+#include "interp/assignment.h"
+#include "interp/calls.h"
+#include "interp/codes.h"
+#include "interp/control_flow.h"
+#include "interp/statement_table.h"
+
+namespace ferry {
+namespace {
+
+// Local records exist for every call level from 1 to the current one; they are created
+// empty when a run starts at a level that has none yet, and never freed.
+void ensureLocalRecords(Runtime& rt) {
+    auto& locals = rt.store.locals;
+    while (static_cast<int64_t>(locals.size()) < rt.calls.level) locals.push_back(std::make_unique<LocalRecord>());
+}
+
+[[noreturn]] void raiseStepBudget() { raise("Step limit reached"); }
+
+// Carries out one built-in statement (opcode 0); returns true when it ends the run.
+inline bool executeStatement(Runtime& rt, uint8_t code) {
+    switch (code) {
+    case stJumpIfFalse: execJumpIfFalse(rt); return false;
+    case stJump: rt.code.jump(rt.code.i32()); return false;
+    case stFor: execFor(rt); return false;
+    case stNext: execNext(rt); return false;
+    case stCall: execCall(rt, false); return false;
+    case stReturnTo: execReturnTo(rt); return true;
+    default: executeTableStatement(rt, code); return false;
+    }
+}
+
+}  // namespace
+
+void run(Runtime& rt) {
+    NestingGuard guard(rt);
+    ensureLocalRecords(rt);
+    CodeStream& c = rt.code;
+    uint32_t statementPos = c.pos;
+    try {
+        uint8_t op = c.u8();
+        // The end test follows the read: an opcode that is the last byte is not carried out.
+        while (c.pos < c.size()) {
+            if (rt.stepBudget != 0 && --rt.stepBudget == 0) [[unlikely]]
+                raiseStepBudget();
+            switch (op) {
+            case opStatement:
+                if (executeStatement(rt, c.u8())) return;
+                break;
+            case opAssignVar: assignGlobal(rt); break;
+            case opAssignElement: assignElement(rt); break;
+            case opAssignLocal: assignLocal(rt); break;
+            case opReturn: execReturn(rt); return;
+            case opEndRun: return;
+            case opSetResult: execSetResult(rt); break;
+            case opAssignParam: execAssignParam(rt); break;
+            case opObject:
+            case opObjectElement:
+            case opRecord:
+            case opRecordElementField:
+            case opCopyRecord:
+            case opCopyRecordElement: executeTableOpcode(rt, op); break;
+            default: break;  // an opcode without a statement is skipped
+            }
+            statementPos = c.pos;
+            op = c.u8();
+        }
+    } catch (RuntimeError& e) {
+        // The innermost run names the statement that failed.
+        if (e.position < 0) e.position = statementPos;
+        throw;
+    }
+}
+
+}  // namespace ferry
