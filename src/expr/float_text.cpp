@@ -17,7 +17,13 @@ DecimalDigits decimalDigits(double v, int precision, int decimals) {
     const char* p = buf;
     for (; p < res.ptr && *p != 'e'; ++p)
         if (*p != '.') all += *p;
-    int exponent = (p < res.ptr ? std::atoi(p + 1) : 0) + 1;
+    int exponent = 0;
+    if (p < res.ptr) {
+        const char* x = p + 1;
+        if (x < res.ptr && *x == '+') ++x;  // from_chars takes a minus sign but no plus
+        std::from_chars(x, res.ptr, exponent);
+    }
+    ++exponent;
 
     const long long keepLong = std::min<long long>(precision, static_cast<long long>(exponent) + decimals);
     if (keepLong < 0) return d;  // below half of the last kept place: zero
