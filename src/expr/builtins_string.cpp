@@ -3,7 +3,6 @@
 // pushes one value.
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <string>
 
 #include "expr/builtin_args.h"
@@ -196,6 +195,19 @@ void bfConvertBase(Runtime& rt, EvalFrame& f) {
     f.pushText(convertBase(s, from, to));
 }
 
+// Appends the bytes at p up to the first zero byte or n bytes; true when the zero was found.
+// The range has been checked readable; it is memory the program named, not an object of
+// the runtime, so the sanitizer build must not judge the reads.
+__attribute__((no_sanitize_address)) bool appendUntilZero(std::string& out, uintptr_t p, size_t n) {
+    const volatile char* bytes = reinterpret_cast<const volatile char*>(p);
+    for (size_t i = 0; i < n; ++i) {
+        const char c = bytes[i];
+        if (c == 0) return true;
+        out += c;
+    }
+    return false;
+}
+
 // Zero-terminated bytes at a program-given address. Each page is checked before it is read,
 // so a bad address is a run-time error, never a fault; the text is cut at 16 MiB.
 void bfTextAt(Runtime& rt, EvalFrame& f) {
@@ -206,19 +218,12 @@ void bfTextAt(Runtime& rt, EvalFrame& f) {
     if (address == 0) return;
     constexpr uintptr_t kPage = 4096;
     constexpr size_t kMaxText = size_t{16} << 20;
-    uintptr_t p = address;
-    while (out.size() < kMaxText) {
+    for (uintptr_t p = address; out.size() < kMaxText;) {
         const size_t chunk = static_cast<size_t>(kPage - (p & (kPage - 1)));
         if (!memoryReadable(p, chunk)) raise(formatMessage(msg::kBadAddress, static_cast<unsigned>(p)));
-        const char* bytes = reinterpret_cast<const char*>(p);
-        if (const void* zero = std::memchr(bytes, 0, chunk)) {
-            out.append(bytes, static_cast<const char*>(zero));
-            return;
-        }
-        out.append(bytes, chunk);
+        if (appendUntilZero(out, p, std::min(chunk, kMaxText - out.size()))) return;
         p += chunk;
     }
-    out.resize(kMaxText);
 }
 
 void bfField(Runtime& rt, EvalFrame& f) {
