@@ -142,7 +142,7 @@ private:
             }
             if (i_ >= s_.size() || s_[i_] != ':') fail(": expected");
             ++i_;
-            n.arms.emplace_back(std::move(ranges), parseSeq());
+            n.arms.push_back(ShapeArm{std::move(ranges), parseSeq()});
             if (i_ < s_.size() && s_[i_] == '|') {
                 ++i_;
                 continue;

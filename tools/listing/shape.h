@@ -25,6 +25,8 @@ enum class Prim : char {
     NestedRun = 'N', Unknown = '?',
 };
 
+struct ShapeArm;
+
 struct ShapeNode {
     enum class Kind { Prim, Seq, Choice, Repeat, MarkerList } kind = Kind::Seq;
     Prim prim = Prim::Byte;
@@ -32,8 +34,14 @@ struct ShapeNode {
     // Choice: the selector (operand index >= 0, or -1 - N for the Nth most recent value),
     // and the arms as value ranges (empty = the default arm) with their shapes.
     int selector = -1;
-    std::vector<std::pair<std::vector<std::pair<int64_t, int64_t>>, ShapeNode>> arms;
+    std::vector<ShapeArm> arms;
     int repeatOperand = 0;
+};
+
+// One arm of a choice: the value ranges that select it (none: the default arm) and its shape.
+struct ShapeArm {
+    std::vector<std::pair<int64_t, int64_t>> ranges;
+    ShapeNode body;
 };
 
 // Parses a shape string of a code table (throws std::invalid_argument on a malformed one).
