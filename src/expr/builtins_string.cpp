@@ -132,8 +132,11 @@ void bfFind(Runtime& rt, EvalFrame& f) { search(rt, f, false); }
 void bfFindLast(Runtime& rt, EvalFrame& f) { search(rt, f, true); }
 
 // A count of repeated bytes: rounded to 64 bits and cut to the low 32; none when not above 0.
+// Texts stop at 1 GiB, as the variable pools do: a 32-bit program could never hold more.
 size_t repeatCount(double n) {
+    constexpr int32_t kMaxTextBytes = int32_t{1} << 30;
     const int32_t c = roundLow32(n);
+    if (c > kMaxTextBytes) raise("Out of memory");
     return c > 0 ? static_cast<size_t>(c) : 0;
 }
 
