@@ -75,6 +75,11 @@ void readCallArgument(Runtime& rt, int g, int slot) {
         slotForWrite(cs.refSlots, target) = RefSlot{k, index};
         return;
     }
+    double v;
+    if (tryEvalSimpleNumber(rt, v)) {
+        slotForWrite(cs.numSlots, target) = v;
+        return;
+    }
     EvalFrame& f = evalExpression(rt);
     if (f.flag == kindText)
         slotForWrite(cs.strSlots, target).swap(f.str[0]);
