@@ -22,12 +22,13 @@ struct Table {
         registerControlStatements(fns);
         registerConsoleStatements(fns);
         registerSystemStatements(fns);
+        registerArrayStatements(fns);
     }
 };
 
 struct Opcodes {
     OpcodeTable fns{};  // null: an opcode this version does not carry out
-    Opcodes() {}
+    Opcodes() { registerRecordOpcodes(fns); }
 };
 
 }  // namespace
