@@ -135,7 +135,7 @@ uint8_t readSortEnd(Runtime& rt, int32_t& pos) {
 }
 
 [[noreturn]] void raiseSortRange(int32_t pos) {
-    raise(formatMessage(msg::kBadIndex, "Sort range element at position", pos));
+    raise(formatMessage("Sort range ends outside its array (position %d)", pos));
 }
 
 // stSort: [first element] [last element] [direction]. The last element's type selects the

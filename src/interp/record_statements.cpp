@@ -78,13 +78,13 @@ ArrayField declareArrayField(Runtime& rt, int32_t copies) {
     }
     Bytes& pool = s.arrayPools[t];
     field.extent = count * kTypeWidth[t];  // growPool kept the array under 1 GiB, so this fits
-    // The address at the time of the declaration: the regions added below may move the pool.
-    field.value = programAddress(pool.data() + d.base);
     if (copies > 0) {
         const uint64_t more = uint64_t{static_cast<uint32_t>(field.extent)} * static_cast<uint32_t>(copies);
         if (more > kMaxRecordBytes) raise(kOutOfMemory);
         growPool(pool, static_cast<size_t>(more));
     }
+    // Taken once the regions exist, so that the address holds until the pool grows again.
+    field.value = programAddress(pool.data() + d.base);
     return field;
 }
 

@@ -132,6 +132,9 @@ TEST_F(Records, ArrayFieldsOfRecordArrayElementsUseTheElementsRegion) {
     // Every element has its own region: 12 regions of 3 longs, 12 regions of 2 fixed strings.
     EXPECT_EQ(s.arrayPools[vtLong].size(), 12u * 12u);
     EXPECT_EQ(s.fixedArray.size(), 24u);
+    uint32_t address;
+    std::memcpy(&address, proto.data.data() + 4, 4);
+    EXPECT_EQ(address, programAddress(s.arrayPools[vtLong].data()));  // element 0 of long array 5
     uint32_t fixedIndex;
     std::memcpy(&fixedIndex, proto.data.data() + 8, 4);
     EXPECT_EQ(fixedIndex, 0u);  // fixed-string array fields hold the list index of element 0
