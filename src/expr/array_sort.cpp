@@ -55,6 +55,7 @@ void sortBy(T* a, size_t n, bool descending, Less less) {
 // not be aligned for the type).
 template <typename V>
 void sortPacked(uint8_t* p, size_t count, bool descending) {
+    if (count < 2) return;
     std::vector<V> values(count);
     std::memcpy(values.data(), p, count * sizeof(V));
     sortBy(values.data(), count, descending, [](V x, V y) { return x < y; });

@@ -56,6 +56,13 @@ struct RecordElement {
 // Reads the subscript list of an element of record array `array` and locates the element.
 RecordElement readRecordElement(Runtime& rt, int array, ElementRule rule);
 
+// The position of an array field's element in the region of record element `element`: moved
+// by element times the field's extent, in the wrapping 32-bit arithmetic of element positions.
+inline int32_t regionPosition(int32_t pos, int32_t element, int32_t extent) {
+    return static_cast<int32_t>(static_cast<uint32_t>(pos) +
+                                static_cast<uint32_t>(element) * static_cast<uint32_t>(extent));
+}
+
 // The machine address of a block as a program keeps it: the low 32 bits, which hold the
 // whole address because Ferry keeps such blocks in the low 2 GiB.
 inline uint32_t programAddress(const void* p) {

@@ -197,6 +197,7 @@ void assignField(Runtime& rt, TStructs& r, int32_t element) {
             if (end > kMaxRecordBytes) raise(kOutOfMemory);
             r.data.resize(end, 0);
         }
+        if (width == 0) return;  // a fixed string of length 0
         uint8_t* p = r.data.data() + info.offset;
         if (t == vtFixString)
             std::memcpy(p, text.data(), width);
@@ -207,8 +208,8 @@ void assignField(Runtime& rt, TStructs& r, int32_t element) {
     case 14: case 15: case 16: case 17: case 18: case 19: case 20: case 21: {
         const FieldInfo info = recordField(r, field);
         const uint8_t et = static_cast<uint8_t>(t - 13);
-        const int32_t pos = elementPosition(rt, arrayDescriptor(rt, et, info.array), et) +
-                            static_cast<int32_t>(static_cast<uint32_t>(element) * static_cast<uint32_t>(info.count));
+        const int32_t pos =
+            regionPosition(elementPosition(rt, arrayDescriptor(rt, et, info.array), et), element, info.count);
         if (et != vtFixString) {
             const double v = evalNumber(rt);
             storeNumber(arrayPoolAt(s.arrayPools[et], pos, et), et, v);
