@@ -18,6 +18,11 @@ struct Runtime;
 using BuiltinFn = void (*)(Runtime&, EvalFrame&);
 using BuiltinTable = BuiltinFn[256];
 
+// Register functions of the modules that own built-ins.
+void registerStringBuiltins(BuiltinTable& t);
+void registerNumericBuiltins(BuiltinTable& t);
+void registerFormatBuiltins(BuiltinTable& t);
+
 // Reads the function number and runs the function.
 void callBuiltin(Runtime& rt, EvalFrame& f);
 

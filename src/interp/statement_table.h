@@ -27,6 +27,7 @@ void registerCallStatements(StatementTable& t);
 void registerControlStatements(StatementTable& t);
 void registerConsoleStatements(StatementTable& t);
 void registerSystemStatements(StatementTable& t);
+void registerRandomStatements(StatementTable& t);
 void registerArrayStatements(StatementTable& t);
 
 // Register functions of the modules that own top-level opcodes.
