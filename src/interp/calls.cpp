@@ -8,6 +8,7 @@
 #include "host/runtime.h"
 #include "interp/assignment.h"
 #include "interp/codes.h"
+#include "interp/record_statements.h"
 #include "interp/run.h"
 #include "interp/statement_table.h"
 
@@ -210,8 +211,7 @@ void execAssignParam(Runtime& rt) {
     case 13: case 14: case 15: case 16: case 17: case 18: case 19: case 20: case 21: case 22:
         assignArrayElement(rt, static_cast<uint8_t>(k - 13), refSlotIndex(rt, slot));
         return;
-    case 29:
-        raise(formatMessage(msg::kNotImplemented, "Assigning a field of a record parameter"));
+    case 29: assignRecordParameterField(rt, refSlotIndex(rt, slot)); return;
     default: {
         const uint8_t member = c.u8();
         // Codes below 30 that name no object: the object dispatch does nothing with them.
