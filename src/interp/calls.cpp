@@ -49,12 +49,14 @@ void growFrameStores(CallState& cs, int g) {
 }
 
 // The element of an array passed by reference with an element marker: the index named is
-// the element's own number (a variant cell for variant arrays).
+// the element's own number (a variant cell for variant arrays). Records have no such
+// element index: nothing is read and the index is 0.
 uint16_t elementIndex(Runtime& rt, uint8_t kind, int arrayNumber) {
     if (kind == vtVariant) {
         const int32_t pos = elementPosition(rt, arrayDescriptor(rt, vtVariant, arrayNumber), vtVariant);
         return static_cast<uint16_t>(pos);
     }
+    if (kind < 30 || kind > 115) return 0;
     raise(formatMessage(msg::kNotImplemented, formatMessage("An element of an object array (type %d)", kind).c_str()));
 }
 
