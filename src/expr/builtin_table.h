@@ -18,6 +18,9 @@ struct Runtime;
 using BuiltinFn = void (*)(Runtime&, EvalFrame&);
 using BuiltinTable = BuiltinFn[256];
 
+// The modules' register functions, each filling the entries it owns.
+void registerConsoleBuiltins(BuiltinTable& t);
+
 // Reads the function number and runs the function.
 void callBuiltin(Runtime& rt, EvalFrame& f);
 

@@ -9,9 +9,9 @@ namespace ferry {
 namespace {
 
 // Ends the process with status 0 at once, without the shutdown; output already written
-// stays written.
+// stays written and the terminal is left as the program found it.
 void execTerminate(Runtime& rt) {
-    rt.out.flush();
+    rt.console.finish();  // flushes the output and gives the terminal back
     std::_Exit(0);
 }
 
