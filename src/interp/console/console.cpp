@@ -197,6 +197,9 @@ void Console::finish() {
     if (view_.active()) view_.noteFinalPosition(model_);
     out_.flush();
     terminal::restoreTerminal();
+    // The terminal is the shell's again: a later finish (the runtime's own end after an error
+    // report) must not move the cursor back over what was written since.
+    view_ = TerminalView{};
 }
 
 }  // namespace ferry

@@ -32,11 +32,11 @@ constexpr char16_t kGlyphs[256] = {
     0x2321, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
-// Code points 128 and above, sorted, with their bytes: the way back from the terminal.
+// The characters of bytes 127 to 255, sorted, with their bytes: the way back from the terminal.
 struct Reverse {
-    std::array<std::pair<char16_t, uint8_t>, 128> entries{};
+    std::array<std::pair<char16_t, uint8_t>, 129> entries{};
     Reverse() {
-        for (int b = 128; b < 256; ++b) entries[static_cast<size_t>(b - 128)] = {kGlyphs[b], static_cast<uint8_t>(b)};
+        for (int b = 127; b < 256; ++b) entries[static_cast<size_t>(b - 127)] = {kGlyphs[b], static_cast<uint8_t>(b)};
         std::sort(entries.begin(), entries.end());
     }
 };
@@ -46,7 +46,7 @@ struct Reverse {
 char32_t cp437ToUnicode(uint8_t byte) { return kGlyphs[byte]; }
 
 int unicodeToCp437(char32_t c) {
-    if (c < 128) return static_cast<int>(c);
+    if (c < 127) return static_cast<int>(c);
     static const Reverse reverse;
     auto it = std::lower_bound(reverse.entries.begin(), reverse.entries.end(), c,
                           [](const std::pair<char16_t, uint8_t>& e, char32_t v) { return e.first < v; });
