@@ -381,6 +381,15 @@ class PipeTest(unittest.TestCase):
         out = self.run_program(p, 'lines', b'first\r\n12.5abc\nthird\rrest of it')
         self.assertEqual(out, b'first\r\n12.500000000\r\nthird\r\n<res>\r\n<t of it>\r\n<>\r\n')
 
+    def test_sound_takes_its_time(self):
+        # 9 ticks of 1/18 s: half a second, with or without a sound device; 18 Hz is silent.
+        for frequency in (440, 18):
+            with self.subTest(frequency=frequency):
+                p = Program().st('sound', expr(frequency), expr(9)).print('done').end()
+                start = time.monotonic()
+                self.assertEqual(self.run_program(p, 'sound%d' % frequency), b'done\r\n')
+                self.assertGreaterEqual(time.monotonic() - start, 0.5)
+
     def test_keys_from_a_pipe(self):
         p = Program().declare_string(0)
         wait_key(p, 'loop')

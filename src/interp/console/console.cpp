@@ -116,9 +116,10 @@ void Console::setModifierKeys(bool on) {
 }
 
 void Console::enterKeyMode() {
-    if (keyMode_) return;
+    if (keyMode_ || !inputIsTerminal_) return;
     out_.flush();
     keyMode_ = terminal::enterRawInput();
+    inputIsTerminal_ = keyMode_;  // a pipe or file: keys are decoded from its bytes as they are
     if (keyMode_) setModifierKeys(modifierKeys_);
 }
 

@@ -77,6 +77,7 @@ private:
     std::string draw_;  // control sequences of one operation, written at once
     bool modifierKeys_ = false;
     bool keyMode_ = false;          // standard input is in raw mode for key reading
+    bool inputIsTerminal_ = true;   // until a first try to switch it says otherwise
     bool protocolPushed_ = false;   // the terminal reports every key as a sequence
 };
 

@@ -147,6 +147,7 @@ void noteOutputChange(unsigned c) {
 void forgetOutputChange(unsigned c) { changes = static_cast<sig_atomic_t>(changes & ~static_cast<int>(c)); }
 
 void setFinalCursorRow(int row, bool lineFeedAfter) {
+    installHandlers();  // an interrupted drawing leaves the shell below it as well
     finalRow = row;
     finalLineFeed = lineFeedAfter;
 }
