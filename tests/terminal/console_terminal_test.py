@@ -272,6 +272,26 @@ class TerminalTest(unittest.TestCase):
                 self.finish(pane)
                 pane.close()
 
+    def test_read_line_after_keys(self):
+        # Keys in raw mode, then a line in the terminal's line mode: echoed where the cursor
+        # stands, and the model follows the echo.
+        p = Program().declare_string(0).declare_string(1)
+        p.st('cls').locate(5, 1).print('key? ', True)
+        wait_key(p, 'k')
+        p.print((var(VT_STRING, 0),)).print('name? ', True)
+        p.assign(VT_STRING, 1, bf('read_line'))
+        p.print((text('['), var(VT_STRING, 1), [TK_ADD], text(']'), [TK_ADD]))
+        p.print((bf('screen_cell', 6, 7, 0),)).print('ready')
+        wait_key(p, 'k2').end()
+        pane = self.run_in_pane(p, 'readline')
+        pane.wait_text('key?')
+        pane.keys('z')
+        pane.wait_text('name?')
+        pane.keys('hello', 'BSpace', 'p', 'Enter')
+        lines = pane.wait_text('ready')
+        self.assertEqual(lines[4:9], ['key? z', 'name? hellp', '[hellp]', '104', 'ready'])
+        self.finish(pane)
+
     def demo(self):
         """Clears the screen, draws a box with pokes, writes text at positions and waits for an
         arrow key."""
