@@ -62,6 +62,8 @@ TEST(KeyDecoder, TerminalSequencesGiveCharactersOrNegatedScanCodes) {
         {"keyboard protocol: ctrl+c", "\x1b[99;5u", 3},
         {"keyboard protocol: enter", "\x1b[13u", 13},
         {"keyboard protocol: backspace", "\x1b[127u", 8},
+        {"xterm modified key: ctrl+shift+a", "\x1b[27;6;65~", 1},
+        {"xterm modified key: alt+enter", "\x1b[27;3;13~", 13},
     };
     for (const Case& c : cases) {
         size_t taken = 0;

@@ -1,5 +1,6 @@
 #include "interp/console/console.h"
 
+#include <termios.h>
 #include <unistd.h>
 
 #include "interp/console/sound.h"
@@ -16,6 +17,11 @@ constexpr int kSequenceWaitMs = 30;
 constexpr const char* kPushProtocol = "\x1b[>25u";
 constexpr const char* kPopProtocol = "\x1b[<u";
 }  // namespace
+
+Console::Console(TextOutput& out) : out_(out) {
+    // Keys typed before the program started are not meant for it.
+    if (::isatty(0) == 1) ::tcflush(0, TCIFLUSH);
+}
 
 Console::~Console() { finish(); }
 

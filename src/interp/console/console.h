@@ -22,7 +22,7 @@ class TextOutput;
 
 class Console {
 public:
-    explicit Console(TextOutput& out) : out_(out) {}
+    explicit Console(TextOutput& out);
     ~Console();
     Console(const Console&) = delete;
     Console& operator=(const Console&) = delete;

@@ -170,6 +170,14 @@ KeyEvent csiKey(const Sequence& s) {
     switch (s.final) {
     case 'u': return protocolKey(s);
     case '~':
+        if (s.param(0) == 27 && s.count >= 3) {
+            // xterm's form for modified keys: ESC [ 27 ; mods ; code ~
+            Sequence u;
+            u.count = 2;
+            u.p[0][0] = s.param(2), u.given[0][0] = true;
+            u.p[1][0] = s.param(1, 0, 1), u.given[1][0] = true;
+            return protocolKey(u);
+        }
         scan = tildeKey(s.param(0));
         state = modifierState(s.param(1, 0, 1));
         break;
