@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 
 namespace ferry {
 
@@ -16,7 +15,11 @@ void significantDigits(double v, int precision, std::string& digits, int& e) {
     for (; p < res.ptr && *p != 'e'; ++p)
         if (*p != '.') digits += *p;
     int exp10 = 0;
-    if (p < res.ptr) exp10 = std::atoi(p + 1);
+    if (p < res.ptr) {  // the exponent: 'e', a sign, digits (the buffer is not zero-terminated)
+        const char* q = p + 1;
+        if (q < res.ptr && *q == '+') ++q;
+        std::from_chars(q, res.ptr, exp10);
+    }
     e = exp10 + 1;
 }
 

@@ -71,6 +71,9 @@ struct Runtime {
     uintptr_t stackLimit = 0;  // lowest stack address the interpreter may reach
     // Steps left before a run stops (the fuzz target's bound on endless loops); 0: no bound.
     uint64_t stepBudget = 0;
+    // A sandboxed run (the fuzz target) never ends the process and never waits: statements
+    // that would raise a run-time error instead.
+    bool sandboxed = false;
 };
 
 // Copies resource k into the scratch stream (position 0). Resource numbers outside the table

@@ -134,7 +134,8 @@ void execModifierKeys(Runtime& rt) { rt.console.setModifierKeys(rt.code.u8() != 
 void execSound(Runtime& rt) {
     const uint16_t frequency = evalWord(rt);
     const double ticks = evalNumber(rt);
-    rt.console.sound(frequency, trunc32(ticks * 1000 / 18));
+    const int32_t milliseconds = trunc32(ticks * 1000 / 18);
+    if (!rt.sandboxed) rt.console.sound(frequency, milliseconds);  // a sandboxed run never waits
 }
 
 }  // namespace

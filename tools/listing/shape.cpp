@@ -1,1 +1,263 @@
-// placeholder
+#include "listing/shape.h"
+
+#include <array>
+#include <map>
+#include <stdexcept>
+#include <string>
+
+#include "interp/codes.h"
+
+namespace ferry::listing {
+namespace {
+
+// Named sub-shapes used by several codes.
+const std::map<std::string, std::string, std::less<>>& namedShapes() {
+    static const std::map<std::string, std::string, std::less<>> m = {
+        // A call argument: by value (an expression) or by reference (kind, index, and the
+        // pass-through slot or the element marker with its subscripts).
+        {"arg", "b{13-28:h{65535:b|*:}|9,29-255:h{65535:b|*:b{3,29,38:S|*:}}|*:E}"},
+        // A field of a record declaration; the marker read by m() is the field type.
+        {"field", "{1-7:|8:E|*:L b h ^1{21:E|*:}}"},
+        // A field assignment through a record parameter.
+        {"recparam", "b{37:b{63:b h ^1{1-8:E|14-21:S E|*:}|*:}|*:}"},
+        // The source of a record copy: a parameter slot, a record, or a record-array element.
+        {"recsource", "b{12:b|37:h|*:h S}"},
+    };
+    return m;
+}
+
+class Parser {
+public:
+    explicit Parser(std::string_view s) : s_(s) {}
+
+    ShapeNode parseAll() {
+        ShapeNode n = parseSeq();
+        if (i_ != s_.size()) fail("unexpected character");
+        return n;
+    }
+
+private:
+    [[noreturn]] void fail(const char* what) {
+        throw std::invalid_argument(std::string("shape \"") + std::string(s_) + "\": " + what);
+    }
+    void skipSpaces() {
+        while (i_ < s_.size() && s_[i_] == ' ') ++i_;
+    }
+    bool digit() const { return i_ < s_.size() && s_[i_] >= '0' && s_[i_] <= '9'; }
+    int64_t number() {
+        if (!digit()) fail("number expected");
+        int64_t v = 0;
+        while (digit()) v = v * 10 + (s_[i_++] - '0');
+        return v;
+    }
+
+    ShapeNode parseSeq() {
+        ShapeNode seq;
+        for (;;) {
+            skipSpaces();
+            if (i_ >= s_.size() || s_[i_] == '|' || s_[i_] == '}' || s_[i_] == ')') return seq;
+            seq.items.push_back(parseItem());
+        }
+    }
+
+    ShapeNode parseItem() {
+        const char c = s_[i_];
+        if (c == '{') return parseChoice(-1);
+        if (c == '^') {
+            ++i_;
+            const int64_t back = number();
+            return parseChoice(static_cast<int>(-1 - back));
+        }
+        if (digit()) {
+            const int64_t operand = number();
+            return parseChoice(static_cast<int>(operand));
+        }
+        if (c == 'r' && i_ + 1 < s_.size() && s_[i_ + 1] >= '0' && s_[i_ + 1] <= '9') {
+            ++i_;
+            ShapeNode n;
+            n.kind = ShapeNode::Kind::Repeat;
+            n.repeatOperand = static_cast<int>(number());
+            n.items.push_back(parseParenthesized());
+            return n;
+        }
+        if (c == 'm' && i_ + 1 < s_.size() && s_[i_ + 1] == '(') {
+            ++i_;
+            ShapeNode n;
+            n.kind = ShapeNode::Kind::MarkerList;
+            n.items.push_back(parseParenthesized());
+            return n;
+        }
+        if (c == '$') {
+            ++i_;
+            const size_t start = i_;
+            while (i_ < s_.size() && s_[i_] >= 'a' && s_[i_] <= 'z') ++i_;
+            auto it = namedShapes().find(s_.substr(start, i_ - start));
+            if (it == namedShapes().end()) fail("unknown named shape");
+            return Parser(it->second).parseAll();
+        }
+        static constexpr std::string_view kPrims = "bhdjafFsELSCBN?";
+        if (kPrims.find(c) == std::string_view::npos) fail("unknown operand letter");
+        ++i_;
+        ShapeNode n;
+        n.kind = ShapeNode::Kind::Prim;
+        n.prim = static_cast<Prim>(c);
+        return n;
+    }
+
+    ShapeNode parseParenthesized() {
+        if (i_ >= s_.size() || s_[i_] != '(') fail("( expected");
+        ++i_;
+        ShapeNode body = parseSeq();
+        if (i_ >= s_.size() || s_[i_] != ')') fail(") expected");
+        ++i_;
+        return body;
+    }
+
+    ShapeNode parseChoice(int selector) {
+        if (i_ >= s_.size() || s_[i_] != '{') fail("{ expected");
+        ++i_;
+        ShapeNode n;
+        n.kind = ShapeNode::Kind::Choice;
+        n.selector = selector;
+        for (;;) {
+            std::vector<std::pair<int64_t, int64_t>> ranges;
+            skipSpaces();
+            if (i_ < s_.size() && s_[i_] == '*') {
+                ++i_;
+            } else {
+                for (;;) {
+                    const int64_t lo = number();
+                    int64_t hi = lo;
+                    if (i_ < s_.size() && s_[i_] == '-') {
+                        ++i_;
+                        hi = number();
+                    }
+                    ranges.emplace_back(lo, hi);
+                    if (i_ < s_.size() && s_[i_] == ',') {
+                        ++i_;
+                        continue;
+                    }
+                    break;
+                }
+            }
+            if (i_ >= s_.size() || s_[i_] != ':') fail(": expected");
+            ++i_;
+            n.arms.push_back(ShapeArm{std::move(ranges), parseSeq()});
+            if (i_ < s_.size() && s_[i_] == '|') {
+                ++i_;
+                continue;
+            }
+            if (i_ < s_.size() && s_[i_] == '}') {
+                ++i_;
+                return n;
+            }
+            fail("| or } expected");
+        }
+    }
+
+    std::string_view s_;
+    size_t i_ = 0;
+};
+
+bool walkPrim(Prim p, OperandIO& io, std::vector<int64_t>& values) {
+    int64_t v = 0;
+    switch (p) {
+    case Prim::Expr: return io.expression();
+    case Prim::Builtin: return io.builtin();
+    case Prim::NestedRun: return io.nestedRun();
+    case Prim::Unknown: return io.unknown();
+    case Prim::Bounds:
+        // Entries [a] [marker] ([b] when the marker is 9) [separator] until a separator 11.
+        for (;;) {
+            int64_t marker = 0, separator = 0;
+            if (!io.expression() || !io.number(Prim::Byte, marker)) return false;
+            if (marker == 9 && !io.expression()) return false;
+            if (!io.number(Prim::Byte, separator)) return false;
+            if (separator == 11 || io.atEnd()) return true;
+        }
+    case Prim::Subscripts: {
+        int64_t count = 0;
+        if (!io.number(Prim::Byte, count)) return false;
+        for (int64_t k = 0; k < (count < 1 ? 1 : count); ++k)
+            if (!io.expression()) return false;
+        return true;
+    }
+    case Prim::CaseItems: {
+        // Items until the expression count (the last value) is reached: [kind] [E], and for
+        // a range [kind] [E] [byte] [E].
+        const int64_t n = values.empty() ? 0 : values.back();
+        for (int64_t read = 0; read < n && !io.atEnd();) {
+            int64_t kind = 0;
+            if (!io.number(Prim::Byte, kind) || !io.expression()) return false;
+            ++read;
+            if (kind != 2 && kind != 19) {
+                int64_t ignored = 0;
+                if (!io.number(Prim::Byte, ignored) || !io.expression()) return false;
+                ++read;
+            }
+        }
+        return true;
+    }
+    default:
+        if (!io.number(p, v)) return false;
+        values.push_back(v);
+        return true;
+    }
+}
+
+}  // namespace
+
+ShapeNode parseShape(std::string_view text) { return Parser(text).parseAll(); }
+
+bool walkShape(const ShapeNode& shape, OperandIO& io, std::vector<int64_t>& values) {
+    switch (shape.kind) {
+    case ShapeNode::Kind::Prim: return walkPrim(shape.prim, io, values);
+    case ShapeNode::Kind::Seq:
+        for (const ShapeNode& item : shape.items)
+            if (!walkShape(item, io, values)) return false;
+        return true;
+    case ShapeNode::Kind::Choice: {
+        int64_t sel = 0;
+        const int64_t idx = shape.selector >= 0 ? shape.selector
+                                                : static_cast<int64_t>(values.size()) + shape.selector;
+        if (idx >= 0 && idx < static_cast<int64_t>(values.size())) sel = values[static_cast<size_t>(idx)];
+        for (const auto& [ranges, body] : shape.arms) {
+            bool hit = ranges.empty();
+            for (const auto& [lo, hi] : ranges) hit = hit || (sel >= lo && sel <= hi);
+            if (hit) return walkShape(body, io, values);
+        }
+        return true;
+    }
+    case ShapeNode::Kind::Repeat: {
+        const size_t k = static_cast<size_t>(shape.repeatOperand);
+        const int64_t n = k < values.size() ? values[k] : 0;
+        for (int64_t i = 0; i < n; ++i)
+            if (!walkShape(shape.items[0], io, values)) return false;
+        return true;
+    }
+    case ShapeNode::Kind::MarkerList:
+        for (;;) {
+            int64_t marker = 0;
+            if (!io.number(Prim::Byte, marker)) return false;
+            if (marker == 11) return true;
+            values.push_back(marker);
+            if (!walkShape(shape.items[0], io, values)) return false;
+            if (io.atEnd()) return true;
+        }
+    }
+    return false;
+}
+
+const ShapeNode& shapeOf(Table table, uint8_t number) {
+    static const auto shapes = [] {
+        std::array<std::array<ShapeNode, 256>, 4> all;
+        const CodeKind kinds[4] = {CodeKind::Opcode, CodeKind::Statement, CodeKind::Token, CodeKind::Builtin};
+        for (int t = 0; t < 4; ++t)
+            for (int n = 0; n < 256; ++n)
+                all[t][n] = parseShape(codeInfo(kinds[t], static_cast<uint8_t>(n)).shape);
+        return all;
+    }();
+    return shapes[static_cast<int>(table)][number];
+}
+
+}  // namespace ferry::listing

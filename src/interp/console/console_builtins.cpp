@@ -16,7 +16,7 @@ void inkey(Runtime& rt, EvalFrame& f) {
     f.flag = kindText;
     std::string& s = f.pushTextSlot();
     s.clear();
-    if (!rt.console.keyPressed()) return;
+    if (rt.sandboxed || !rt.console.keyPressed()) return;  // a sandboxed run has no keyboard
     const int c = rt.console.readKey();
     if (c > 0) {
         s += static_cast<char>(c);
@@ -30,7 +30,7 @@ void inkey(Runtime& rt, EvalFrame& f) {
 // out alongside, for a statement that wants a number from the same evaluation.
 void readLine(Runtime& rt, EvalFrame& f) {
     f.flag = kindText;
-    std::string line = rt.console.readLine();
+    std::string line = rt.sandboxed ? std::string() : rt.console.readLine();  // sandboxed: input has ended
     double number = 0;
     try {
         number = lenientNumber(line, rt.decimalSeparator);
@@ -78,7 +78,7 @@ void pagePeek(Runtime& rt, EvalFrame& f) {
 void readInput(Runtime& rt, EvalFrame& f) {
     f.flag = kindText;
     const int32_t n = evalRound(rt);
-    f.pushTextSlot() = rt.console.readInput(static_cast<size_t>(std::max(n, 0)));
+    f.pushTextSlot() = rt.sandboxed ? std::string() : rt.console.readInput(static_cast<size_t>(std::max(n, 0)));
 }
 
 void screenCell(Runtime& rt, EvalFrame& f) {

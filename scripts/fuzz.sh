@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer target (clang, with the sanitizers) in build-fuzz/ and runs it for the
+# given number of seconds (default 60), starting from the program tests' images.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-60}
+scripts/setup.sh
+if [ ! -f build-fuzz/build.ninja ]; then
+  CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFERRY_FUZZ=ON
+fi
+ninja -C build-fuzz fuzz_image ferry
+corpus=build-fuzz/corpus
+mkdir -p "$corpus"
+for listing in tests/programs/*/*.lst examples/*.lst; do
+  name=$(echo "$listing" | tr '/' '_')
+  build-fuzz/ferry asm "$listing" -o "$corpus/$name.fry" 2>/dev/null && head -c -4 "$corpus/$name.fry" > "$corpus/$name" || true
+  rm -f "$corpus/$name.fry"
+done
+ASAN_OPTIONS=detect_leaks=0 build-fuzz/fuzz_image -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
+  -dict=tests/fuzz/ferry.dict -print_final_stats=1 "$corpus" tests/fuzz/corpus

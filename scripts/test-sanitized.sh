@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Builds Ferry with AddressSanitizer and UndefinedBehaviorSanitizer in build-asan/ and runs
+# the whole test suite there.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+if [ ! -f build-asan/build.ninja ]; then
+  CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFERRY_SANITIZE=ON
+fi
+ninja -C build-asan
+cd build-asan
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --output-on-failure -j2

@@ -1,0 +1,31 @@
+// Feeds arbitrary bytes to the loader and the interpreter as a program image. Every input
+// must end in an orderly way or with a run-time error: no crash, no hang, no sanitizer report.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <new>
+#include <vector>
+
+#include "host/program.h"
+#include "host/runtime.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const bool quiet = [] {
+        const int null = ::open("/dev/null", O_WRONLY);  // programs print; nobody reads it here
+        if (null >= 0) ::dup2(null, 1);
+        return true;
+    }();
+    (void)quiet;
+    ferry::Runtime rt;
+    rt.sandboxed = true;
+    rt.stepBudget = 5000;  // bounds endless loops
+    rt.stackLimit = reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) - (uintptr_t{1} << 20);
+    rt.maxNesting = 2000;
+    try {
+        if (ferry::loadImage(rt, std::vector<uint8_t>(data, data + size))) ferry::runMainCode(rt);
+    } catch (const ferry::RuntimeError&) {
+    } catch (const std::bad_alloc&) {
+    }
+    return 0;
+}

@@ -1,0 +1,391 @@
+// The disassembler: walks the image as the runtime reads it — sections, then statements,
+// expressions and built-in operands by the shapes of the code tables — and prints each code
+// by its name. Whatever it cannot decode (operands only the object system knows, a statement
+// cut off by the end of the image) is printed as raw bytes, so the listing always assembles
+// back to the same image.
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <set>
+#include <string>
+
+#include "interp/codes.h"
+#include "listing/listing.h"
+#include "listing/shape.h"
+
+namespace ferry::listing {
+
+std::string quoteText(const uint8_t* bytes, size_t n) {
+    std::string out = "\"";
+    for (size_t i = 0; i < n; ++i) {
+        const uint8_t c = bytes[i];
+        if (c >= 32 && c < 127 && c != '"' && c != '\\') {
+            out += static_cast<char>(c);
+        } else {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02X", c);
+            out += buf;
+        }
+    }
+    return out + "\"";
+}
+
+namespace {
+
+struct Section {
+    enum Kind { Skip, Resource, Data } kind;
+    uint8_t tag;
+    size_t start, length;  // content
+};
+
+// The section scan of the loader, without errors: false when the image is malformed.
+bool scanSections(const std::vector<uint8_t>& img, std::vector<Section>& sections, size_t& mainStart) {
+    size_t pos = 0;
+    auto readTag = [&](uint8_t& t) {
+        if (pos >= img.size()) return false;
+        t = img[pos++];
+        return true;
+    };
+    auto readLength = [&](int64_t& l) {
+        if (img.size() - pos < 4) return false;
+        int32_t v;
+        std::memcpy(&v, img.data() + pos, 4);
+        pos += 4;
+        l = v;
+        return true;
+    };
+    uint8_t tag;
+    int64_t l;
+    if (!readTag(tag)) return false;
+    while (tag == 10) {
+        if (!readLength(l) || l < 4 || pos + static_cast<size_t>(l - 4) > img.size()) return false;
+        sections.push_back({Section::Skip, tag, pos, static_cast<size_t>(l - 4)});
+        pos += static_cast<size_t>(l - 4);
+        if (!readTag(tag)) return false;
+    }
+    while (tag == 18) {
+        if (!readLength(l) || l < 0 || pos + static_cast<size_t>(l) > img.size()) return false;
+        sections.push_back({Section::Resource, tag, pos, static_cast<size_t>(l)});
+        pos += static_cast<size_t>(l);
+        if (!readTag(tag)) return false;
+    }
+    if (!readLength(l) || l < 4 || pos + static_cast<size_t>(l - 4) > img.size()) return false;
+    sections.push_back({Section::Data, tag, pos, static_cast<size_t>(l - 4)});
+    mainStart = pos + static_cast<size_t>(l - 4);
+    return true;
+}
+
+std::string hexLabel(char prefix, size_t pos) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%c%04zX", prefix, pos);
+    return buf;
+}
+
+void appendBytesBlock(std::string& out, const std::vector<uint8_t>& img, size_t start, size_t n, const char* indent) {
+    for (size_t i = 0; i < n; ++i) {
+        if (i % 16 == 0) out += std::string("\n") + indent;
+        out += std::to_string(img[start + i]);
+        out += ' ';
+    }
+}
+
+class Disassembler;
+
+// The disassembler's side of the operand walk: reads bytes and prints them.
+class ByteReader final : public OperandIO {
+public:
+    ByteReader(Disassembler& d, std::string& out, int depth) : d_(d), out_(out), depth_(depth) {}
+    bool number(Prim kind, int64_t& value) override;
+    bool expression() override;
+    bool builtin() override;
+    bool nestedRun() override;
+    bool unknown() override { return false; }
+    bool atEnd() override;
+
+private:
+    Disassembler& d_;
+    std::string& out_;
+    int depth_;
+};
+
+class Disassembler {
+public:
+    explicit Disassembler(const std::vector<uint8_t>& img) : img(img) {}
+
+    const std::vector<uint8_t>& img;
+    size_t pos = 0;
+    // What the sweeps learn: jump targets, routine addresses, and the positions where a
+    // statement (or routine header) starts.
+    std::set<size_t> jumpTargets, routineTargets, boundaries, routinesEmitted;
+    std::set<size_t> knownRoutines;  // routine headers the sweep consumes
+    bool printing = false;
+
+    // Decodes statements from pos; with untilRunEnd, stops after a statement that ends the
+    // run (the nested run of a call in an expression).
+    void statements(std::string& out, int depth, bool untilRunEnd, size_t end) {
+        while (pos < end) {
+            if (knownRoutines.count(pos) && end - pos >= 4 && !untilRunEnd) {
+                if (printing && jumpTargets.count(pos)) out += hexLabel('L', pos) + ":\n";
+                boundaries.insert(pos);
+                routinesEmitted.insert(pos);
+                uint32_t header;
+                std::memcpy(&header, img.data() + pos, 4);
+                out += "\nroutine " + hexLabel('R', pos);
+                if (header) out += " " + std::to_string(header);
+                out += '\n';
+                pos += 4;
+                continue;
+            }
+            boundaries.insert(pos);
+            if (printing && jumpTargets.count(pos)) out += hexLabel('L', pos) + ":\n";
+            const size_t start = pos;
+            std::string line;
+            bool endsRun = false;
+            if (!statement(line, depth, endsRun)) {
+                // Raw bytes up to the next routine header (or the end). Whatever the failed
+                // attempt took for statement starts inside them is forgotten.
+                if (!printing) {
+                    boundaries.erase(boundaries.upper_bound(start), boundaries.end());
+                    routinesEmitted.erase(routinesEmitted.upper_bound(start), routinesEmitted.end());
+                }
+                pos = start;
+                size_t stop = end;
+                auto next = knownRoutines.upper_bound(start);
+                if (next != knownRoutines.end() && *next < stop) stop = *next;
+                line = std::string(depth * 4 + 4, ' ') + "db {";
+                appendBytesBlock(line, img, start, stop - start, "        ");
+                line += "}";
+                pos = stop;
+            }
+            out += line + '\n';
+            if (untilRunEnd && endsRun) return;
+        }
+    }
+
+    // One statement at pos; false when it cannot be decoded completely.
+    bool statement(std::string& line, int depth, bool& endsRun) {
+        line = std::string(depth * 4 + 4, ' ');
+        const uint8_t op = img[pos++];
+        const CodeInfo& info = codeInfo(CodeKind::Opcode, op);
+        std::vector<int64_t> values;
+        ByteReader io(*this, line, depth);
+        if (op == 0) {
+            if (pos >= img.size()) return false;
+            const uint8_t st = img[pos++];
+            const CodeInfo& si = codeInfo(CodeKind::Statement, st);
+            if (si.defined())
+                line += si.name;
+            else
+                line += "opStatement " + std::to_string(st);
+            endsRun = st == stReturnTo;
+            return walkShape(shapeOf(Table::Statement, st), io, values);
+        }
+        if (info.defined())
+            line += info.name;
+        else
+            line += "#" + std::to_string(op);
+        endsRun = op == opEndRun || op == opReturn;
+        return walkShape(shapeOf(Table::Opcode, op), io, values);
+    }
+
+    // Repeats the sweep until the routine headers it finds stop changing, then prints.
+    std::string code(size_t mainStart) {
+        std::string out;
+        for (int round = 0; round < 6; ++round) {
+            jumpTargets.clear();
+            routineTargets.clear();
+            boundaries.clear();
+            routinesEmitted.clear();
+            pos = mainStart;
+            out.clear();
+            statements(out, 0, false, img.size());
+            std::set<size_t> next;
+            for (size_t r : routineTargets)
+                if (r >= mainStart && r + 4 <= img.size()) next.insert(r);
+            if (next == knownRoutines) break;
+            knownRoutines = next;
+        }
+        printing = true;
+        std::set<size_t> targets = jumpTargets;
+        pos = mainStart;
+        out.clear();
+        jumpTargets = targets;
+        statements(out, 0, false, img.size());
+        return out;
+    }
+};
+
+bool ByteReader::atEnd() { return d_.pos >= d_.img.size(); }
+
+bool ByteReader::number(Prim kind, int64_t& value) {
+    const auto& img = d_.img;
+    size_t& pos = d_.pos;
+    auto need = [&](size_t n) { return img.size() - pos >= n; };
+    auto le = [&](size_t n) {
+        uint64_t v = 0;
+        std::memcpy(&v, img.data() + pos, n);
+        pos += n;
+        return v;
+    };
+    out_ += ' ';
+    switch (kind) {
+    case Prim::Byte:
+        if (!need(1)) return false;
+        value = img[pos++];
+        out_ += std::to_string(value);
+        return true;
+    case Prim::Half:
+        if (!need(2)) return false;
+        value = static_cast<uint16_t>(le(2));
+        out_ += std::to_string(value);
+        return true;
+    case Prim::Dword:
+        if (!need(4)) return false;
+        value = static_cast<int32_t>(le(4));
+        out_ += std::to_string(value);
+        return true;
+    case Prim::Jump: {
+        if (!need(4)) return false;
+        value = static_cast<int32_t>(le(4));
+        const int64_t target = static_cast<int64_t>(pos) + value;
+        if (target >= 0) d_.jumpTargets.insert(static_cast<size_t>(target));
+        if (d_.printing && target >= 0 && d_.boundaries.count(static_cast<size_t>(target)))
+            out_ += "@" + hexLabel('L', static_cast<size_t>(target));
+        else
+            out_ += std::to_string(value);
+        return true;
+    }
+    case Prim::Address: {
+        if (!need(4)) return false;
+        value = static_cast<int32_t>(le(4));
+        if (value >= 0) d_.routineTargets.insert(static_cast<size_t>(value));
+        if (d_.printing && value >= 0 && d_.routinesEmitted.count(static_cast<size_t>(value)))
+            out_ += "@" + hexLabel('R', static_cast<size_t>(value));
+        else
+            out_ += std::to_string(value);
+        return true;
+    }
+    case Prim::Single: {
+        if (!need(4)) return false;
+        const uint32_t bits = static_cast<uint32_t>(le(4));
+        float f;
+        std::memcpy(&f, &bits, 4);
+        char buf[64];
+        auto r = std::to_chars(buf, buf + sizeof buf, f);
+        float back = 0;
+        std::from_chars(buf, r.ptr, back);
+        if (std::isnan(f) || std::memcmp(&back, &f, 4) != 0)
+            std::snprintf(buf, sizeof buf, "0x%08X", bits), out_ += buf;
+        else
+            out_.append(buf, r.ptr);
+        value = 0;
+        return true;
+    }
+    case Prim::Double: {
+        if (!need(8)) return false;
+        const uint64_t bits = le(8);
+        double d;
+        std::memcpy(&d, &bits, 8);
+        char buf[64];
+        auto r = std::to_chars(buf, buf + sizeof buf, d);
+        double back = 0;
+        std::from_chars(buf, r.ptr, back);
+        if (std::isnan(d) || std::memcmp(&back, &d, 8) != 0)
+            std::snprintf(buf, sizeof buf, "0x%016llX", static_cast<unsigned long long>(bits)), out_ += buf;
+        else
+            out_.append(buf, r.ptr);
+        value = 0;
+        return true;
+    }
+    case Prim::Text: {
+        if (!need(2)) return false;
+        const int16_t len = static_cast<int16_t>(le(2));
+        if (len < 0) {
+            out_ += "!" + std::to_string(len);
+            value = len;
+            return true;
+        }
+        // A length running past the end: the runtime reads what is there, the listing
+        // cannot say that; fall back to raw bytes.
+        if (!need(static_cast<size_t>(len))) return false;
+        out_ += quoteText(img.data() + pos, static_cast<size_t>(len));
+        pos += static_cast<size_t>(len);
+        value = len;
+        return true;
+    }
+    default: return false;
+    }
+}
+
+bool ByteReader::expression() {
+    const auto& img = d_.img;
+    size_t& pos = d_.pos;
+    out_ += " [";
+    for (;;) {
+        if (pos >= img.size()) {
+            out_ += " ]!";  // the end of the image ends the expression
+            return true;
+        }
+        const uint8_t t = img[pos++];
+        if (t == 11) {
+            out_ += " ]";
+            return true;
+        }
+        // A token that is the last byte is not carried out; it is still printed by name.
+        const CodeInfo& info = codeInfo(CodeKind::Token, t);
+        out_ += ' ';
+        out_ += info.defined() ? std::string(info.name) : "#" + std::to_string(t);
+        std::vector<int64_t> values;
+        if (!walkShape(shapeOf(Table::Token, t), *this, values)) return false;
+    }
+}
+
+bool ByteReader::builtin() {
+    const auto& img = d_.img;
+    size_t& pos = d_.pos;
+    if (pos >= img.size()) return false;
+    const uint8_t n = img[pos++];
+    const CodeInfo& info = codeInfo(CodeKind::Builtin, n);
+    out_ += ' ';
+    out_ += info.defined() ? std::string(info.name) : "#" + std::to_string(n);
+    std::vector<int64_t> values;
+    return walkShape(shapeOf(Table::Builtin, n), *this, values);
+}
+
+bool ByteReader::nestedRun() {
+    size_t& pos = d_.pos;
+    if (pos >= d_.img.size() || d_.img[pos] != 33) return true;
+    ++pos;
+    out_ += " <<\n";
+    std::string inner;
+    d_.statements(inner, depth_ + 1, true, d_.img.size());
+    out_ += inner + std::string(depth_ * 4 + 4, ' ') + ">>";
+    return true;
+}
+
+}  // namespace
+
+std::string disassemble(const std::vector<uint8_t>& img) {
+    std::string out = "; Ferry listing\n";
+    std::vector<Section> sections;
+    size_t mainStart = 0;
+    if (!scanSections(img, sections, mainStart)) {
+        out += "; the sections of this image cannot be read: its bytes as they are\nraw {";
+        appendBytesBlock(out, img, 0, img.size(), "    ");
+        return out + "\n}\n";
+    }
+    for (const Section& s : sections) {
+        if (s.kind == Section::Skip) out += "skip {";
+        if (s.kind == Section::Resource) out += "resource {";
+        if (s.kind == Section::Data) out += "data tag " + std::to_string(s.tag) + " {";
+        appendBytesBlock(out, img, s.start, s.length, "    ");
+        out += s.length ? "\n}\n" : " }\n";
+    }
+    out += "code\n";
+    Disassembler d(img);
+    out += d.code(mainStart);
+    return out;
+}
+
+}  // namespace ferry::listing

@@ -1,0 +1,74 @@
+// Operand shapes: the operand layout of every code, as the code tables write it, parsed
+// into a small tree and walked the same way by the disassembler (bytes → text), the
+// assembler (text → bytes) and the operand-consumption test.
+//
+// Notation (docs/listing-format.md): b byte, h 16-bit, d 32-bit, j jump offset, a code
+// address, f single, F double, s literal text (16-bit length + bytes), E expression,
+// L bounds list, S subscript list, C case items, B built-in number + its operands,
+// N the nested run a byte 33 starts, ? operands the object system defines,
+// {sel:shape|...|*:shape} a choice on the last value read (K{ on operand K, ^N{ on the Nth
+// most recent), rK(shape) shape repeated operand-K times, m(shape) a marker list
+// (a byte; while it is not 11: shape, then the next byte), $name a named sub-shape.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace ferry::listing {
+
+enum class Prim : char {
+    Byte = 'b', Half = 'h', Dword = 'd', Jump = 'j', Address = 'a', Single = 'f', Double = 'F',
+    Text = 's', Expr = 'E', Bounds = 'L', Subscripts = 'S', CaseItems = 'C', Builtin = 'B',
+    NestedRun = 'N', Unknown = '?',
+};
+
+struct ShapeArm;
+
+struct ShapeNode {
+    enum class Kind { Prim, Seq, Choice, Repeat, MarkerList } kind = Kind::Seq;
+    Prim prim = Prim::Byte;
+    std::vector<ShapeNode> items;  // Seq: the items; Repeat, MarkerList: one Seq
+    // Choice: the selector (operand index >= 0, or -1 - N for the Nth most recent value),
+    // and the arms as value ranges (empty = the default arm) with their shapes.
+    int selector = -1;
+    std::vector<ShapeArm> arms;
+    int repeatOperand = 0;
+};
+
+// One arm of a choice: the value ranges that select it (none: the default arm) and its shape.
+struct ShapeArm {
+    std::vector<std::pair<int64_t, int64_t>> ranges;
+    ShapeNode body;
+};
+
+// Parses a shape string of a code table (throws std::invalid_argument on a malformed one).
+ShapeNode parseShape(std::string_view text);
+
+// One side of the listing: reads operands from bytes and prints them, or reads them from
+// text and writes bytes. Each returns false when it cannot go on (the end of the bytes, a
+// malformed listing, operands it does not know).
+class OperandIO {
+public:
+    virtual ~OperandIO() = default;
+    // A numeric operand of kind b, h, d, j, a, f, F or s; `value` is the value read (the
+    // text's length for s, 0 for floats), used by choices and repeats.
+    virtual bool number(Prim kind, int64_t& value) = 0;
+    virtual bool expression() = 0;
+    virtual bool builtin() = 0;
+    virtual bool nestedRun() = 0;
+    virtual bool unknown() = 0;
+    virtual bool atEnd() = 0;
+};
+
+// Walks a parsed shape over an operand source; `values` collects the numeric operands in
+// order (the selectors and repeat counts refer to them).
+bool walkShape(const ShapeNode& shape, OperandIO& io, std::vector<int64_t>& values);
+
+// The parsed shapes of the code tables, by kind and number (cached).
+enum class Table { Opcode, Statement, Token, Builtin };
+const ShapeNode& shapeOf(Table table, uint8_t number);
+
+}  // namespace ferry::listing
