@@ -5,6 +5,7 @@
 
 #include "interp/console/cp437.h"
 #include "interp/console/screen_model.h"
+#include "interp/console/terminal_view.h"
 
 namespace ferry {
 namespace {
@@ -130,6 +131,27 @@ TEST(ScreenModel, GoToTakesBytesAndRefusesOffScreenPositions) {
     EXPECT_FALSE(m.cursorVisible());
     m.setCursorShape(50);
     EXPECT_TRUE(m.cursorVisible());
+}
+
+TEST(TerminalView, AttributesMapToTheTerminalsSixteenColours) {
+    struct Case {
+        uint16_t attribute;
+        const char* sgr;
+    } cases[] = {
+        {7, "\x1b[0m"},             // light grey on black: the terminal's own colours
+        {30, "\x1b[0;93;44m"},      // yellow on blue
+        {20, "\x1b[0;31;44m"},      // red on blue
+        {0x70, "\x1b[0;30;47m"},    // black on light grey
+        {0x0F, "\x1b[0;97m"},       // white
+        {0xC6, "\x1b[0;33;101m"},   // brown on light red
+        {0x4007, "\x1b[0;7m"},      // reverse video
+        {0x8009, "\x1b[0;4;94m"},   // underlined light blue
+    };
+    for (const Case& c : cases) {
+        std::string out;
+        TerminalView::appendAttribute(out, c.attribute);
+        EXPECT_EQ(out, c.sgr) << c.attribute;
+    }
 }
 
 TEST(Cp437, EveryByteShowsOneCharacterAndReadsBack) {

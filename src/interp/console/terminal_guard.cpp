@@ -88,7 +88,13 @@ void onSignal(int sig) {
         const bool wasRaw = rawNow;
         if (haveSavedModes) ::tcsetattr(0, TCSANOW, &savedModes);
         ::signal(SIGTSTP, SIG_DFL);
+        // The signal is blocked while its handler runs: unblock it, so the process stops here
+        // and not again and again after the handler returns.
+        sigset_t set;
+        sigemptyset(&set);
+        sigaddset(&set, SIGTSTP);
         ::raise(SIGTSTP);
+        ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
         // resumed here
         struct sigaction sa {};
         sa.sa_handler = onSignal;
