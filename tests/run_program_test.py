@@ -80,7 +80,7 @@ def parse_expectations(text: str):
 
 
 def run(cmd, **kw):
-    return subprocess.run(cmd, capture_output=True, timeout=120, **kw)
+    return subprocess.run(cmd, capture_output=True, timeout=60, **kw)
 
 
 def main():

@@ -18,6 +18,9 @@ struct Table {
         for (int i = 0; i < 256; ++i)
             if (!codeInfo(CodeKind::Builtin, static_cast<uint8_t>(i)).defined()) fns[i] = nothing;
         // The modules that own built-ins fill their entries here.
+        registerStringBuiltins(fns);
+        registerNumericBuiltins(fns);
+        registerFormatBuiltins(fns);
         registerConsoleBuiltins(fns);
     }
 };

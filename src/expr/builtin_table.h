@@ -18,7 +18,10 @@ struct Runtime;
 using BuiltinFn = void (*)(Runtime&, EvalFrame&);
 using BuiltinTable = BuiltinFn[256];
 
-// The modules' register functions, each filling the entries it owns.
+// Register functions of the modules that own built-ins.
+void registerStringBuiltins(BuiltinTable& t);
+void registerNumericBuiltins(BuiltinTable& t);
+void registerFormatBuiltins(BuiltinTable& t);
 void registerConsoleBuiltins(BuiltinTable& t);
 
 // Reads the function number and runs the function.

@@ -1,26 +1,53 @@
 #include "expr/float_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 
 namespace ferry {
 
-void significantDigits(double v, int precision, std::string& digits, int& e) {
+DecimalDigits decimalDigits(double v, int precision, int decimals) {
+    DecimalDigits d;
+    if (v == 0 || !std::isfinite(v)) return d;
     char buf[64];
-    // Scientific form with precision - 1 decimals: exactly `precision` correctly rounded digits.
-    auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific,
-                             precision - 1);
-    digits.clear();
+    // 18 significant digits, correctly rounded: d.ddddddddddddddddde±x.
+    auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific, 17);
+    std::string all;
     const char* p = buf;
     for (; p < res.ptr && *p != 'e'; ++p)
-        if (*p != '.') digits += *p;
-    int exp10 = 0;
-    if (p < res.ptr) {  // the exponent: 'e', a sign, digits (the buffer is not zero-terminated)
-        const char* q = p + 1;
-        if (q < res.ptr && *q == '+') ++q;
-        std::from_chars(q, res.ptr, exp10);
+        if (*p != '.') all += *p;
+    int exponent = 0;
+    if (p < res.ptr) {
+        const char* x = p + 1;
+        if (x < res.ptr && *x == '+') ++x;  // from_chars takes a minus sign but no plus
+        std::from_chars(x, res.ptr, exponent);
     }
-    e = exp10 + 1;
+    ++exponent;
+
+    const long long keepLong = std::min<long long>(precision, static_cast<long long>(exponent) + decimals);
+    if (keepLong < 0) return d;  // below half of the last kept place: zero
+    const size_t keep = static_cast<size_t>(keepLong);
+    if (keep < all.size()) {
+        const bool up = all[keep] >= '5';
+        all.resize(keep);
+        if (up) {
+            size_t i = all.size();
+            while (i > 0 && all[i - 1] == '9') all[--i] = '0';
+            if (i == 0) {
+                all.assign(1, '1');  // 9.99 became 10.0: one digit more before the point
+                ++exponent;
+            } else {
+                ++all[i - 1];
+            }
+        }
+    }
+    while (!all.empty() && all.back() == '0') all.pop_back();
+    if (all.empty()) return d;
+    d.digits = std::move(all);
+    d.exponent = exponent;
+    d.negative = v < 0;
+    return d;
 }
 
 void appendGeneralFloatText(std::string& out, double v, int precision, char sep) {
@@ -29,20 +56,18 @@ void appendGeneralFloatText(std::string& out, double v, int precision, char sep)
         return;
     }
     if (std::isinf(v)) {
-        out += v < 0 ? "-INF" : "INF";
+        out += "INF";  // infinities carry no sign
         return;
     }
-    if (v == 0) {
+    const DecimalDigits d = decimalDigits(v, precision);
+    if (d.digits.empty()) {
         out += '0';
         return;
     }
-    std::string digits;
-    int e;
-    significantDigits(v, precision, digits, e);
-    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
-
-    if (v < 0) out += '-';
+    const std::string& digits = d.digits;
+    const int e = d.exponent;
     const int n = static_cast<int>(digits.size());
+    if (d.negative) out += '-';
     if (e > precision || e < -3) {
         out += digits[0];
         if (n > 1) {
@@ -58,15 +83,13 @@ void appendGeneralFloatText(std::string& out, double v, int precision, char sep)
         out += sep;
         out.append(static_cast<size_t>(-e), '0');
         out += digits;
+    } else if (n <= e) {
+        out += digits;
+        out.append(static_cast<size_t>(e - n), '0');
     } else {
-        if (n <= e) {
-            out += digits;
-            out.append(static_cast<size_t>(e - n), '0');
-        } else {
-            out.append(digits, 0, static_cast<size_t>(e));
-            out += sep;
-            out.append(digits, static_cast<size_t>(e));
-        }
+        out.append(digits, 0, static_cast<size_t>(e));
+        out += sep;
+        out.append(digits, static_cast<size_t>(e));
     }
 }
 

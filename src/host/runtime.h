@@ -12,6 +12,7 @@
 #include "expr/eval_frame.h"
 #include "expr/store.h"
 #include "host/code_stream.h"
+#include "host/regional_settings.h"
 #include "interp/call_state.h"
 #include "interp/console/console.h"
 #include "interp/console/text_output.h"
@@ -49,6 +50,7 @@ struct Runtime {
     std::string programName;               // for the error report
     Bytes scratch;                         // resource scratch stream: the last fetched resource
     char decimalSeparator = '.';
+    RegionalSettings regional = readRegionalSettings();  // read once, at start-up
 
     // --- statement interpreter ---
     CallState calls;

@@ -22,6 +22,7 @@ struct Table {
         registerControlStatements(fns);
         registerConsoleStatements(fns);
         registerSystemStatements(fns);
+        registerRandomStatements(fns);
     }
 };
 

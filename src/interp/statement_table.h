@@ -27,5 +27,6 @@ void registerCallStatements(StatementTable& t);
 void registerControlStatements(StatementTable& t);
 void registerConsoleStatements(StatementTable& t);
 void registerSystemStatements(StatementTable& t);
+void registerRandomStatements(StatementTable& t);
 
 }  // namespace ferry

@@ -1,0 +1,34 @@
+// The reseeding statement of the random generator.
+#include <time.h>
+
+#include <cstdint>
+
+#include "expr/evaluator.h"
+#include "host/runtime.h"
+#include "interp/codes.h"
+#include "interp/statement_table.h"
+
+namespace ferry {
+namespace {
+
+// Milliseconds since midnight of the current UTC time.
+uint32_t millisecondsSinceMidnight() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    const int64_t ms = static_cast<int64_t>(now.tv_sec % 86400) * 1000 + now.tv_nsec / 1000000;
+    return static_cast<uint32_t>(ms);
+}
+
+// stRandomize: a marker byte; unless it is 11, a seed expression follows. The clock seeds
+// first, and a given seed (truncated) replaces it.
+void execRandomize(Runtime& rt) {
+    const uint8_t marker = rt.code.u8();
+    rt.randomSeed = millisecondsSinceMidnight();
+    if (marker != tkEnd) rt.randomSeed = static_cast<uint32_t>(evalTrunc(rt));
+}
+
+}  // namespace
+
+void registerRandomStatements(StatementTable& t) { t[stRandomize] = execRandomize; }
+
+}  // namespace ferry
