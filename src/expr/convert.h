@@ -11,21 +11,24 @@
 
 namespace ferry {
 
+// Raises "Invalid floating point operation"; out of line, so the conversions stay small.
+[[noreturn, gnu::cold, gnu::noinline]] void raiseInvalidFloatOp();
+
 // Truncation toward zero to a signed 32-bit integer.
-inline int32_t trunc32(double v) {
+[[gnu::always_inline]] inline int32_t trunc32(double v) {
     if (v > -2147483649.0 && v < 2147483648.0) [[likely]]
         return static_cast<int32_t>(v);
-    raise(msg::kInvalidFloatOp);
+    raiseInvalidFloatOp();
 }
 
 // Rounding to the nearest signed 32-bit integer, ties to even.
-inline int32_t round32(double v) {
+[[gnu::always_inline]] inline int32_t round32(double v) {
     if (v > -4.0e18 && v < 4.0e18) [[likely]] {
         const long long r = std::llrint(v);  // the default rounding mode: nearest, ties to even
         if (r >= INT32_MIN && r <= INT32_MAX) [[likely]]
             return static_cast<int32_t>(r);
     }
-    raise(msg::kInvalidFloatOp);
+    raiseInvalidFloatOp();
 }
 
 // Rounding to a 64-bit integer (ties to even) and keeping its low 32 bits, for the few

@@ -32,7 +32,7 @@ struct EvalFrame {
         num[0] = 0;
         str[0].clear();
     }
-    void pushNumber(double v) {
+    [[gnu::always_inline]] void pushNumber(double v) {
         if (nc >= kStackEntries) [[unlikely]]
             raise(msg::kStackFull);
         num[nc++] = v;

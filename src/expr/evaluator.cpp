@@ -1,6 +1,7 @@
 #include "expr/evaluator.h"
 
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "expr/builtin_table.h"
@@ -104,18 +105,40 @@ void pushArrayElement(Runtime& rt, EvalFrame& f) {
     pushElement(rt, f, t, pos);
 }
 
+inline int16_t readI16(const uint8_t* p) {
+    int16_t v;
+    std::memcpy(&v, p, 2);
+    return v;
+}
+inline int32_t readI32(const uint8_t* p) {
+    int32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+inline double readF64(const uint8_t* p) {
+    double v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+
+// A numeric parameter of the running routine (kinds 1 to 7), converted as its kind says.
+inline double numericParameter(Runtime& rt, uint8_t kind, int slot) {
+    const double v = numSlot(rt, slot);
+    switch (kind) {
+    case 1: return static_cast<uint8_t>(round32(v));
+    case 2: return static_cast<int16_t>(round32(v));
+    case 4: return static_cast<uint16_t>(round32(v));
+    case 3: case 5: return round32(v);
+    default: return v;
+    }
+}
+
 void pushParameter(Runtime& rt, EvalFrame& f) {
     const uint8_t k = rt.code.u8();
     const int slot = slotIndex(rt.calls.level - 1, rt.code.u8());
     switch (k) {
     case 0: f.pushText(strSlot(rt, slot)); break;
-    case 1: f.pushNumber(static_cast<uint8_t>(round32(numSlot(rt, slot)))); break;
-    case 2: f.pushNumber(static_cast<int16_t>(round32(numSlot(rt, slot)))); break;
-    case 3:
-    case 5: f.pushNumber(round32(numSlot(rt, slot))); break;
-    case 4: f.pushNumber(static_cast<uint16_t>(round32(numSlot(rt, slot)))); break;
-    case 6:
-    case 7: f.pushNumber(numSlot(rt, slot)); break;
+    case 1: case 2: case 3: case 4: case 5: case 6: case 7: f.pushNumber(numericParameter(rt, k, slot)); break;
     case 9: pushVariant(rt, f, listEntry(rt.store.variants, refSlotIndex(rt, slot))); break;
     case 13: case 14: case 15: case 16: case 17: case 18: case 19: case 20: case 22: {
         const uint8_t t = static_cast<uint8_t>(k - 13);
@@ -321,6 +344,49 @@ inline void executeToken(Runtime& rt, EvalFrame& f, uint8_t t) {
 
 }  // namespace
 
+
+bool tryEvalSimpleNumber(Runtime& rt, double& v) {
+    CodeStream& c = rt.code;
+    const uint32_t left = c.size() - c.pos;
+    if (left < 4) return false;
+    const uint8_t* p = c.data() + c.pos;
+    switch (p[0]) {
+    case tkLiteral:
+        if ((p[1] == vtLong || p[1] == vtDword) && left >= 7 && p[6] == tkEnd) {
+            v = readI32(p + 2);
+            c.pos += 7;
+            return true;
+        }
+        if (p[1] == vtDouble && left >= 11 && p[10] == tkEnd) {
+            v = readF64(p + 2);
+            c.pos += 11;
+            return true;
+        }
+        return false;
+    case tkVariable:
+        if (left >= 5 && p[4] == tkEnd && p[1] >= vtByte && p[1] <= vtDouble) {
+            v = loadPoolScalar(rt.store.scalars[p[1]], readI16(p + 2), p[1]);
+            c.pos += 5;
+            return true;
+        }
+        return false;
+    case tkParameter:
+        if (p[3] == tkEnd && p[1] >= 1 && p[1] <= 7) {
+            v = numericParameter(rt, p[1], slotIndex(rt.calls.level - 1, p[2]));
+            c.pos += 4;
+            return true;
+        }
+        return false;
+    default: return false;
+    }
+}
+
+double evalNumber(Runtime& rt) {
+    double v;
+    if (tryEvalSimpleNumber(rt, v)) return v;
+    return resultNumber(evalExpression(rt));
+}
+
 EvalFrame& evalExpression(Runtime& rt) {
     NestingGuard guard(rt);
     if (static_cast<size_t>(rt.evalDepth) == rt.evalFrames.size())
@@ -333,12 +399,114 @@ EvalFrame& evalExpression(Runtime& rt) {
 
     f.reset();
     CodeStream& c = rt.code;
-    uint8_t t = c.u8();
-    // A token that is the last byte of the stream is not carried out, as with opcodes.
-    while (t != tkEnd && c.pos < c.size()) {
+    const uint8_t* const code = c.data();
+    const uint32_t size = c.size();
+    // The position lives in a local while tokens are read here; it is written back before
+    // anything that reads the code stream itself, and read again after.
+    uint32_t pos = c.pos;
+    for (;;) {
+        if (pos >= size) break;  // the end of the code ends the expression
+        const uint8_t t = code[pos++];
+        // A token that is the last byte of the stream is not carried out, as with opcodes.
+        if (t == tkEnd || pos >= size) break;
+        const uint32_t left = size - pos;
+        double a, b;
+        switch (t) {
+        case tkLiteral:
+            if ((code[pos] == vtLong || code[pos] == vtDword) && left >= 5) {
+                f.pushNumber(readI32(code + pos + 1));
+                pos += 5;
+                continue;
+            }
+            if (code[pos] == vtDouble && left >= 9) {
+                f.pushNumber(readF64(code + pos + 1));
+                pos += 9;
+                continue;
+            }
+            break;
+        case tkVariable:
+            if (left >= 3 && code[pos] >= vtByte && code[pos] <= vtDouble) {
+                const uint8_t ty = code[pos];
+                f.pushNumber(loadPoolScalar(rt.store.scalars[ty], readI16(code + pos + 1), ty));
+                pos += 3;
+                continue;
+            }
+            break;
+        case tkParameter:
+            if (left >= 2 && code[pos] >= 1 && code[pos] <= 7) {
+                f.pushNumber(numericParameter(rt, code[pos], slotIndex(rt.calls.level - 1, code[pos + 1])));
+                pos += 2;
+                continue;
+            }
+            break;
+        case tkAdd:
+            if (f.flag == kindNumber && f.nc >= 2) {
+                --f.nc;
+                a = f.num[f.nc - 1], b = f.num[f.nc];
+                f.num[f.nc - 1] = checkedOp(a + b, a, b);
+                continue;
+            }
+            break;
+        case tkSubtract:
+            if (f.flag == kindNumber && f.nc >= 2) {
+                --f.nc;
+                a = f.num[f.nc - 1], b = f.num[f.nc];
+                f.num[f.nc - 1] = checkedOp(a - b, a, b);
+                continue;
+            }
+            break;
+        case tkMultiply:
+            if (f.flag == kindNumber && f.nc >= 2) {
+                --f.nc;
+                a = f.num[f.nc - 1], b = f.num[f.nc];
+                f.num[f.nc - 1] = checkedOp(a * b, a, b);
+                continue;
+            }
+            break;
+        case tkDivide:
+            if (f.flag == kindNumber && f.nc >= 2 && f.num[f.nc - 1] != 0) {
+                --f.nc;
+                a = f.num[f.nc - 1], b = f.num[f.nc];
+                f.num[f.nc - 1] = checkedOp(a / b, a, b);
+                continue;
+            }
+            break;
+        case tkModulo:
+            if (f.flag == kindNumber && f.nc >= 2) {
+                const int32_t y = round32(f.num[f.nc - 1]);
+                if (y != 0 && y != -1) {
+                    --f.nc;
+                    f.num[f.nc - 1] = round32(f.num[f.nc - 1]) % y;
+                    continue;
+                }
+            }
+            break;
+        case tkEqual: case tkNotEqual: case tkGreater: case tkLess: case tkGreaterEqual: case tkLessEqual:
+            if (f.flag == kindNumber && f.nc >= 2) {
+                a = f.num[f.nc - 2], b = f.num[f.nc - 1];
+                if (std::isnan(a) || std::isnan(b)) break;
+                bool r;
+                switch (t) {
+                case tkEqual: r = a == b; break;
+                case tkNotEqual: r = a != b; break;
+                case tkGreater: r = a > b; break;
+                case tkLess: r = a < b; break;
+                case tkGreaterEqual: r = a >= b; break;
+                default: r = a <= b; break;
+                }
+                --f.nc;
+                f.num[f.nc - 1] = r ? -1.0 : 0.0;
+                continue;
+            }
+            break;
+        default: break;
+        }
+        // Everything else, and the cases above outside their common form.
+        c.pos = pos;
         executeToken(rt, f, t);
-        t = c.u8();
+        pos = c.pos;
     }
+    c.pos = pos;
     return f;
 }
 

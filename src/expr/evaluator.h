@@ -27,7 +27,13 @@ uint8_t evaluate(Runtime& rt, double& number, std::string& text);
 inline double resultNumber(const EvalFrame& f) {
     return f.flag == kindNumber ? f.num[0] : (f.hasNumberOutput ? f.numberOutput : 0.0);
 }
-inline double evalNumber(Runtime& rt) { return resultNumber(evalExpression(rt)); }
+// Evaluates an expression for its number. Expressions of one numeric operand (a literal, a
+// numeric variable or parameter) are read directly, without a nested evaluation.
+double evalNumber(Runtime& rt);
+
+// The direct reading of evalNumber: when the expression at the current position is one
+// numeric operand followed by its end byte, reads it into `v` and returns true.
+bool tryEvalSimpleNumber(Runtime& rt, double& v);
 inline int32_t evalTrunc(Runtime& rt) { return trunc32(evalNumber(rt)); }
 inline int32_t evalRound(Runtime& rt) { return round32(evalNumber(rt)); }
 

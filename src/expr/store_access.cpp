@@ -106,7 +106,9 @@ ArrayDescriptor& arrayDescriptor(Runtime& rt, uint8_t t, int n) {
     return *d;
 }
 
-int32_t elementPosition(Runtime& rt, const ArrayDescriptor& d, uint8_t t) {
+int32_t elementPosition(Runtime& rt, const ArrayDescriptor& descriptor, uint8_t t) {
+    // A copy: a subscript may call a routine that declares the array again.
+    const ArrayDescriptor d = descriptor;
     // All arithmetic is 32-bit and wraps, as the compiled code expects.
     const int count = rt.code.u8();
     uint32_t acc = 0;

@@ -10,6 +10,8 @@ namespace ferry {
 
 void raise(const std::string& message) { throw RuntimeError(message); }
 
+void raiseInvalidFloatOp() { raise(msg::kInvalidFloatOp); }
+
 void raiseFloatResult(double result) {
     raise(std::isnan(result) ? msg::kInvalidFloatOp : msg::kFloatOverflow);
 }

@@ -8,6 +8,7 @@
 #include "host/runtime.h"
 #include "interp/assignment.h"
 #include "interp/codes.h"
+#include "interp/record_statements.h"
 #include "interp/run.h"
 #include "interp/statement_table.h"
 
@@ -48,12 +49,14 @@ void growFrameStores(CallState& cs, int g) {
 }
 
 // The element of an array passed by reference with an element marker: the index named is
-// the element's own number (a variant cell for variant arrays).
+// the element's own number (a variant cell for variant arrays). Records have no such
+// element index: nothing is read and the index is 0.
 uint16_t elementIndex(Runtime& rt, uint8_t kind, int arrayNumber) {
     if (kind == vtVariant) {
         const int32_t pos = elementPosition(rt, arrayDescriptor(rt, vtVariant, arrayNumber), vtVariant);
         return static_cast<uint16_t>(pos);
     }
+    if (kind < 30 || kind > 115) return 0;
     raise(formatMessage(msg::kNotImplemented, formatMessage("An element of an object array (type %d)", kind).c_str()));
 }
 
@@ -73,6 +76,11 @@ void readCallArgument(Runtime& rt, int g, int slot) {
             if (marker == 3 || marker == 29 || marker == 38) index = elementIndex(rt, k, static_cast<int16_t>(index));
         }
         slotForWrite(cs.refSlots, target) = RefSlot{k, index};
+        return;
+    }
+    double v;
+    if (tryEvalSimpleNumber(rt, v)) {
+        slotForWrite(cs.numSlots, target) = v;
         return;
     }
     EvalFrame& f = evalExpression(rt);
@@ -205,8 +213,7 @@ void execAssignParam(Runtime& rt) {
     case 13: case 14: case 15: case 16: case 17: case 18: case 19: case 20: case 21: case 22:
         assignArrayElement(rt, static_cast<uint8_t>(k - 13), refSlotIndex(rt, slot));
         return;
-    case 29:
-        raise(formatMessage(msg::kNotImplemented, "Assigning a field of a record parameter"));
+    case 29: assignRecordParameterField(rt, refSlotIndex(rt, slot)); return;
     default: {
         const uint8_t member = c.u8();
         // Codes below 30 that name no object: the object dispatch does nothing with them.

@@ -23,12 +23,13 @@ struct Table {
         registerConsoleStatements(fns);
         registerSystemStatements(fns);
         registerRandomStatements(fns);
+        registerArrayStatements(fns);
     }
 };
 
 struct Opcodes {
     OpcodeTable fns{};  // null: an opcode this version does not carry out
-    Opcodes() {}
+    Opcodes() { registerRecordOpcodes(fns); }
 };
 
 }  // namespace

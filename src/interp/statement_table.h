@@ -28,5 +28,9 @@ void registerControlStatements(StatementTable& t);
 void registerConsoleStatements(StatementTable& t);
 void registerSystemStatements(StatementTable& t);
 void registerRandomStatements(StatementTable& t);
+void registerArrayStatements(StatementTable& t);
+
+// Register functions of the modules that own top-level opcodes.
+void registerRecordOpcodes(OpcodeTable& t);
 
 }  // namespace ferry

@@ -54,6 +54,9 @@ void prepare(Runtime& rt) {
     rt.sandboxed = true;
     rt.stepBudget = 1000;
     std::string setup = "code ";
+    // Record 0 and record array 0: a long, a long array field and a fixed string of 3.
+    setup += "opRecord 0 0 1 0 3 7 0 [ 2 ] 0 11 16 0 8 [ 3 ] 11 ";
+    setup += "opRecord 0 0 2 [ 20 ] 0 11 0 3 7 0 [ 2 ] 0 11 16 0 8 [ 3 ] 11 ";
     for (int t = 0; t <= 9; ++t) {
         setup += "stDeclare 0 1 " + std::to_string(t) + " 0" + (t == 8 ? " [ 3 ] " : " ");
         setup += "stDeclare 0 3 [ 20 ] 0 11 " + std::to_string(t) + " 0" + (t == 8 ? " [ 3 ] " : " ");
@@ -73,11 +76,13 @@ void prepare(Runtime& rt) {
 int64_t consumed(const std::vector<uint8_t>& sample, bool expression, std::string& error) {
     Runtime rt;
     prepare(rt);
-    std::vector<uint8_t> image = {0, 4, 0, 0, 0};  // an empty data section
-    const size_t start = image.size();
-    image.insert(image.end(), sample.begin(), sample.end());
-    image.push_back(34);  // opEndRun
-    image.push_back(34);
+    // An empty data section, the sample, and the end statement with one spare byte after it.
+    const size_t start = 5;
+    std::vector<uint8_t> image(start + sample.size() + 2, 34);
+    image[0] = 0;
+    image[1] = 4;
+    image[2] = image[3] = image[4] = 0;
+    std::copy(sample.begin(), sample.end(), image.begin() + start);
     rt.code.load(image);
     rt.code.pos = static_cast<uint32_t>(start);
     try {

@@ -1,0 +1,6 @@
+-- W2 — recursive calls
+local function fib(n)
+  if n < 2 then return n end
+  return fib(n - 1) + fib(n - 2)
+end
+print("W2 fib(36)=" .. fib(36))

@@ -1,0 +1,104 @@
+#!/usr/bin/env python3
+"""Runs the benchmark workloads in Ferry, Lua 5.4 and Python 3 side by side.
+
+Builds the Ferry versions (listing -> packed executable), checks that every version of a
+workload prints the same checksum line, then times them interleaved (each round runs every
+version of every workload once) and prints the medians and the ratios Ferry/Lua and
+Ferry/Python. A measurement, not a test: nothing here fails on a time.
+
+usage: bench/run.py [--rounds N] [--only w1,w2,...] [--ferry build/ferry]
+"""
+import argparse
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import time
+from pathlib import Path
+
+HERE = Path(__file__).resolve().parent
+ROOT = HERE.parent
+
+WORKLOADS = [
+    ("w1", "w1_numeric_loop", "W1 s=539999950 t=150000005000000.000"),
+    ("w2", "w2_recursive_calls", "W2 fib(36)=14930352"),
+    ("w3", "w3_sieve", "W3 count=348513 total=1742565"),
+    ("w4", "w4_strings", "W4 total=26480197 hits=960000 ones=1153173 dlen=20080197"),
+    ("w5", "w5_sort", "W5 h=715559 min=8 max=999997"),
+]
+STARTUP = [("empty", "startup_empty", None, ["-e", ""], ["-c", ""]),
+           ("hello", "startup_hello", "hello, world", ["-e", 'print("hello, world")'],
+            ["-c", 'print("hello, world")'])]
+
+
+def build_ferry(ferry, name, out_dir):
+    listing = HERE / "ferry" / f"{name}.lst"
+    fry = out_dir / f"{name}.fry"
+    exe = out_dir / name
+    subprocess.run([ferry, "asm", str(listing), "-o", str(fry)], check=True)
+    subprocess.run([ferry, "pack", str(fry), "-o", str(exe)], check=True)
+    return [str(exe)]
+
+
+def timed(cmd):
+    start = time.perf_counter()
+    r = subprocess.run(cmd, capture_output=True)
+    elapsed = time.perf_counter() - start
+    if r.returncode != 0:
+        raise SystemExit(f"{' '.join(cmd)} failed: {r.stderr.decode(errors='replace')}")
+    return elapsed, r.stdout.decode(errors="replace").replace("\r\n", "\n").strip()
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--rounds", type=int, default=3)
+    ap.add_argument("--only", default="")
+    ap.add_argument("--ferry", default=str(ROOT / "build" / "ferry"))
+    a = ap.parse_args()
+    lua = shutil.which("lua5.4")
+    python = shutil.which("python3")
+    if not lua or not python:
+        raise SystemExit("needs lua5.4 and python3 (scripts/setup.sh installs them)")
+    out_dir = ROOT / "build" / "bench"
+    out_dir.mkdir(parents=True, exist_ok=True)
+    only = set(a.only.split(",")) if a.only else None
+
+    cases = []  # (label, {impl: cmd}, expected)
+    for key, name, expected in WORKLOADS:
+        if only and key not in only:
+            continue
+        cases.append((key, {"ferry": build_ferry(a.ferry, name, out_dir),
+                            "lua": [lua, str(HERE / "lua" / f"{name}.lua")],
+                            "python": [python, str(HERE / "python" / f"{name}.py")]}, expected))
+    for key, name, expected, lua_args, py_args in STARTUP:
+        if only and key not in only:
+            continue
+        cases.append((key, {"ferry": build_ferry(a.ferry, name, out_dir),
+                            "lua": [lua] + lua_args, "python": [python] + py_args}, expected))
+
+    # Every version must print the expected line before its time counts.
+    for label, cmds, expected in cases:
+        for impl, cmd in cmds.items():
+            _, out = timed(cmd)
+            want = expected or ""
+            if out != want:
+                raise SystemExit(f"{label} {impl}: printed {out!r}, expected {want!r}")
+
+    times = {(label, impl): [] for label, cmds, _ in cases for impl in cmds}
+    for r in range(a.rounds):
+        for label, cmds, _ in cases:
+            for impl, cmd in cmds.items():
+                times[(label, impl)].append(timed(cmd)[0])
+        print(f"round {r + 1}/{a.rounds} done", file=sys.stderr)
+
+    med = {k: statistics.median(v) for k, v in times.items()}
+    print(f"{'workload':10} {'ferry s':>9} {'lua s':>9} {'python s':>9} {'ferry/lua':>10} {'ferry/python':>13}")
+    for label, _, _ in cases:
+        f, l, p = med[(label, "ferry")], med[(label, "lua")], med[(label, "python")]
+        print(f"{label:10} {f:9.3f} {l:9.3f} {p:9.3f} {f / l:10.2f} {f / p:13.2f}")
+    print(f"(medians of {a.rounds} interleaved rounds on {os.cpu_count()} cores)")
+
+
+if __name__ == "__main__":
+    main()
