@@ -21,6 +21,7 @@ struct Table {
         registerStringBuiltins(fns);
         registerNumericBuiltins(fns);
         registerFormatBuiltins(fns);
+        registerCommandLineBuiltins(fns);
         registerConsoleBuiltins(fns);
     }
 };

@@ -22,6 +22,7 @@ using BuiltinTable = BuiltinFn[256];
 void registerStringBuiltins(BuiltinTable& t);
 void registerNumericBuiltins(BuiltinTable& t);
 void registerFormatBuiltins(BuiltinTable& t);
+void registerCommandLineBuiltins(BuiltinTable& t);
 void registerConsoleBuiltins(BuiltinTable& t);
 
 // Reads the function number and runs the function.

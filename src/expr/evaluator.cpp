@@ -122,8 +122,9 @@ inline double readF64(const uint8_t* p) {
 }
 
 // A numeric parameter of the running routine (kinds 1 to 7), converted as its kind says.
-inline double numericParameter(Runtime& rt, uint8_t kind, int slot) {
-    const double v = numSlot(rt, slot);
+[[gnu::always_inline]] inline double numericParameter(Runtime& rt, uint8_t kind, int slot) {
+    const auto& slots = rt.calls.numSlots;
+    const double v = slot >= 0 && static_cast<size_t>(slot) < slots.size() ? slots[static_cast<size_t>(slot)] : 0.0;
     switch (kind) {
     case 1: return static_cast<uint8_t>(round32(v));
     case 2: return static_cast<int16_t>(round32(v));
@@ -265,8 +266,9 @@ void charAt(EvalFrame& f) {
     f.flag = kindText;
 }
 
-// One token of the expression; `t` has been read.
-inline void executeToken(Runtime& rt, EvalFrame& f, uint8_t t) {
+// One token of the expression; `t` has been read. Kept out of line: the evaluator's own
+// loop handles the common tokens and stays small.
+[[gnu::noinline]] void executeToken(Runtime& rt, EvalFrame& f, uint8_t t) {
     double a, b;
     switch (t) {
     case tkVariable: pushGlobal(rt, f); break;
@@ -345,40 +347,78 @@ inline void executeToken(Runtime& rt, EvalFrame& f, uint8_t t) {
 }  // namespace
 
 
+namespace {
+
+// One numeric operand at p (a literal long, dword or double, a numeric global, a numeric
+// parameter): its value and length, or 0 when p holds something else.
+[[gnu::always_inline]] inline uint32_t simpleOperand(Runtime& rt, const uint8_t* p, uint32_t left, double& v) {
+    if (left < 3) return 0;
+    switch (p[0]) {
+    case tkLiteral:
+        if ((p[1] == vtLong || p[1] == vtDword) && left >= 6) {
+            v = readI32(p + 2);
+            return 6;
+        }
+        if (p[1] == vtDouble && left >= 10) {
+            v = readF64(p + 2);
+            return 10;
+        }
+        return 0;
+    case tkVariable:
+        if (left >= 4 && p[1] >= vtByte && p[1] <= vtDouble) {
+            v = loadPoolScalar(rt.store.scalars[p[1]], readI16(p + 2), p[1]);
+            return 4;
+        }
+        return 0;
+    case tkParameter:
+        if (p[1] >= 1 && p[1] <= 7) {
+            v = numericParameter(rt, p[1], slotIndex(rt.calls.level - 1, p[2]));
+            return 3;
+        }
+        return 0;
+    default: return 0;
+    }
+}
+
+}  // namespace
+
 bool tryEvalSimpleNumber(Runtime& rt, double& v) {
     CodeStream& c = rt.code;
     const uint32_t left = c.size() - c.pos;
-    if (left < 4) return false;
     const uint8_t* p = c.data() + c.pos;
-    switch (p[0]) {
-    case tkLiteral:
-        if ((p[1] == vtLong || p[1] == vtDword) && left >= 7 && p[6] == tkEnd) {
-            v = readI32(p + 2);
-            c.pos += 7;
-            return true;
+    const uint32_t n1 = simpleOperand(rt, p, left, v);
+    if (n1 == 0 || n1 >= left) return false;
+    if (p[n1] == tkEnd) {  // one operand
+        c.pos += n1 + 1;
+        return true;
+    }
+    // Two operands and one arithmetic or comparison operator: i < n, n - 1, k * j.
+    double b;
+    const uint32_t n2 = simpleOperand(rt, p + n1, left - n1, b);
+    if (n2 == 0 || n1 + n2 + 1 >= left || p[n1 + n2 + 1] != tkEnd) return false;
+    const double a = v;
+    switch (p[n1 + n2]) {
+    case tkAdd: v = checkedOp(a + b, a, b); break;
+    case tkSubtract: v = checkedOp(a - b, a, b); break;
+    case tkMultiply: v = checkedOp(a * b, a, b); break;
+    case tkEqual: case tkNotEqual: case tkGreater: case tkLess: case tkGreaterEqual: case tkLessEqual: {
+        if (std::isnan(a) || std::isnan(b)) return false;
+        bool r;
+        switch (p[n1 + n2]) {
+        case tkEqual: r = a == b; break;
+        case tkNotEqual: r = a != b; break;
+        case tkGreater: r = a > b; break;
+        case tkLess: r = a < b; break;
+        case tkGreaterEqual: r = a >= b; break;
+        default: r = a <= b; break;
         }
-        if (p[1] == vtDouble && left >= 11 && p[10] == tkEnd) {
-            v = readF64(p + 2);
-            c.pos += 11;
-            return true;
-        }
-        return false;
-    case tkVariable:
-        if (left >= 5 && p[4] == tkEnd && p[1] >= vtByte && p[1] <= vtDouble) {
-            v = loadPoolScalar(rt.store.scalars[p[1]], readI16(p + 2), p[1]);
-            c.pos += 5;
-            return true;
-        }
-        return false;
-    case tkParameter:
-        if (p[3] == tkEnd && p[1] >= 1 && p[1] <= 7) {
-            v = numericParameter(rt, p[1], slotIndex(rt.calls.level - 1, p[2]));
-            c.pos += 4;
-            return true;
-        }
-        return false;
+        v = r ? -1.0 : 0.0;
+        break;
+    }
     default: return false;
     }
+    c.pos += n1 + n2 + 2;
+    return true;
 }
 
 double evalNumber(Runtime& rt) {
@@ -401,9 +441,19 @@ EvalFrame& evalExpression(Runtime& rt) {
     CodeStream& c = rt.code;
     const uint8_t* const code = c.data();
     const uint32_t size = c.size();
-    // The position lives in a local while tokens are read here; it is written back before
-    // anything that reads the code stream itself, and read again after.
+    // The position, the number count and the flag live in locals while tokens are read
+    // here; they are written back before anything that uses the frame or the code stream
+    // itself, and read again after.
     uint32_t pos = c.pos;
+    int nc = 0;
+    uint8_t flag = kindText;
+    double* const num = f.num;
+    auto push = [&](double v) __attribute__((always_inline)) {
+        if (nc >= kStackEntries) [[unlikely]]
+            raise(msg::kStackFull);
+        num[nc++] = v;
+        flag = kindNumber;
+    };
     for (;;) {
         if (pos >= size) break;  // the end of the code ends the expression
         const uint8_t t = code[pos++];
@@ -414,12 +464,12 @@ EvalFrame& evalExpression(Runtime& rt) {
         switch (t) {
         case tkLiteral:
             if ((code[pos] == vtLong || code[pos] == vtDword) && left >= 5) {
-                f.pushNumber(readI32(code + pos + 1));
+                push(readI32(code + pos + 1));
                 pos += 5;
                 continue;
             }
             if (code[pos] == vtDouble && left >= 9) {
-                f.pushNumber(readF64(code + pos + 1));
+                push(readF64(code + pos + 1));
                 pos += 9;
                 continue;
             }
@@ -427,63 +477,63 @@ EvalFrame& evalExpression(Runtime& rt) {
         case tkVariable:
             if (left >= 3 && code[pos] >= vtByte && code[pos] <= vtDouble) {
                 const uint8_t ty = code[pos];
-                f.pushNumber(loadPoolScalar(rt.store.scalars[ty], readI16(code + pos + 1), ty));
+                push(loadPoolScalar(rt.store.scalars[ty], readI16(code + pos + 1), ty));
                 pos += 3;
                 continue;
             }
             break;
         case tkParameter:
             if (left >= 2 && code[pos] >= 1 && code[pos] <= 7) {
-                f.pushNumber(numericParameter(rt, code[pos], slotIndex(rt.calls.level - 1, code[pos + 1])));
+                push(numericParameter(rt, code[pos], slotIndex(rt.calls.level - 1, code[pos + 1])));
                 pos += 2;
                 continue;
             }
             break;
         case tkAdd:
-            if (f.flag == kindNumber && f.nc >= 2) {
-                --f.nc;
-                a = f.num[f.nc - 1], b = f.num[f.nc];
-                f.num[f.nc - 1] = checkedOp(a + b, a, b);
+            if (flag == kindNumber && nc >= 2) {
+                --nc;
+                a = num[nc - 1], b = num[nc];
+                num[nc - 1] = checkedOp(a + b, a, b);
                 continue;
             }
             break;
         case tkSubtract:
-            if (f.flag == kindNumber && f.nc >= 2) {
-                --f.nc;
-                a = f.num[f.nc - 1], b = f.num[f.nc];
-                f.num[f.nc - 1] = checkedOp(a - b, a, b);
+            if (flag == kindNumber && nc >= 2) {
+                --nc;
+                a = num[nc - 1], b = num[nc];
+                num[nc - 1] = checkedOp(a - b, a, b);
                 continue;
             }
             break;
         case tkMultiply:
-            if (f.flag == kindNumber && f.nc >= 2) {
-                --f.nc;
-                a = f.num[f.nc - 1], b = f.num[f.nc];
-                f.num[f.nc - 1] = checkedOp(a * b, a, b);
+            if (flag == kindNumber && nc >= 2) {
+                --nc;
+                a = num[nc - 1], b = num[nc];
+                num[nc - 1] = checkedOp(a * b, a, b);
                 continue;
             }
             break;
         case tkDivide:
-            if (f.flag == kindNumber && f.nc >= 2 && f.num[f.nc - 1] != 0) {
-                --f.nc;
-                a = f.num[f.nc - 1], b = f.num[f.nc];
-                f.num[f.nc - 1] = checkedOp(a / b, a, b);
+            if (flag == kindNumber && nc >= 2 && num[nc - 1] != 0) {
+                --nc;
+                a = num[nc - 1], b = num[nc];
+                num[nc - 1] = checkedOp(a / b, a, b);
                 continue;
             }
             break;
         case tkModulo:
-            if (f.flag == kindNumber && f.nc >= 2) {
-                const int32_t y = round32(f.num[f.nc - 1]);
+            if (flag == kindNumber && nc >= 2) {
+                const int32_t y = round32(num[nc - 1]);
                 if (y != 0 && y != -1) {
-                    --f.nc;
-                    f.num[f.nc - 1] = round32(f.num[f.nc - 1]) % y;
+                    --nc;
+                    num[nc - 1] = round32(num[nc - 1]) % y;
                     continue;
                 }
             }
             break;
         case tkEqual: case tkNotEqual: case tkGreater: case tkLess: case tkGreaterEqual: case tkLessEqual:
-            if (f.flag == kindNumber && f.nc >= 2) {
-                a = f.num[f.nc - 2], b = f.num[f.nc - 1];
+            if (flag == kindNumber && nc >= 2) {
+                a = num[nc - 2], b = num[nc - 1];
                 if (std::isnan(a) || std::isnan(b)) break;
                 bool r;
                 switch (t) {
@@ -494,8 +544,8 @@ EvalFrame& evalExpression(Runtime& rt) {
                 case tkGreaterEqual: r = a >= b; break;
                 default: r = a <= b; break;
                 }
-                --f.nc;
-                f.num[f.nc - 1] = r ? -1.0 : 0.0;
+                --nc;
+                num[nc - 1] = r ? -1.0 : 0.0;
                 continue;
             }
             break;
@@ -503,9 +553,15 @@ EvalFrame& evalExpression(Runtime& rt) {
         }
         // Everything else, and the cases above outside their common form.
         c.pos = pos;
+        f.nc = nc;
+        f.flag = flag;
         executeToken(rt, f, t);
         pos = c.pos;
+        nc = f.nc;
+        flag = f.flag;
     }
+    f.nc = nc;
+    f.flag = flag;
     c.pos = pos;
     return f;
 }

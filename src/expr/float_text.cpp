@@ -59,6 +59,13 @@ void appendGeneralFloatText(std::string& out, double v, int precision, char sep)
         out += "INF";  // infinities carry no sign
         return;
     }
+    // An integer with no more digits than the precision is written as it is.
+    if (v == std::trunc(v) && std::fabs(v) < 1e9 && std::fabs(v) < std::pow(10.0, precision)) {
+        char buf[16];
+        const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<int32_t>(v));
+        out.append(buf, r.ptr);
+        return;
+    }
     const DecimalDigits d = decimalDigits(v, precision);
     if (d.digits.empty()) {
         out += '0';

@@ -19,7 +19,7 @@ struct Runtime;
 // --- numbers in pools ---
 
 // Reads a value of numeric type t (1 to 7) at p.
-inline double loadNumber(const uint8_t* p, uint8_t t) {
+[[gnu::always_inline]] inline double loadNumber(const uint8_t* p, uint8_t t) {
     switch (t) {
     case vtByte: return *p;
     case vtShort: { int16_t v; std::memcpy(&v, p, 2); return v; }
@@ -51,7 +51,7 @@ inline void storeNumber(uint8_t* p, uint8_t t, double v) {
 
 // A scalar of a numeric pool: reading past the end gives 0 (nothing was ever stored there);
 // writing past the end lengthens the pool, as writing a stream does.
-inline double loadPoolScalar(const Bytes& pool, int index, uint8_t t) {
+[[gnu::always_inline]] inline double loadPoolScalar(const Bytes& pool, int index, uint8_t t) {
     const size_t w = kTypeWidth[t];
     const size_t pos = static_cast<size_t>(index) * w;
     if (index < 0 || pos + w > pool.size()) return 0;

@@ -172,8 +172,14 @@ void execReturnTo(Runtime& rt) {
 }
 
 void execSetResult(Runtime& rt) {
-    EvalFrame& f = evalExpression(rt);
     CallState& cs = rt.calls;
+    double v;
+    if (tryEvalSimpleNumber(rt, v)) {
+        cs.resultKind = kindNumber;
+        cs.resultNumber = v;
+        return;
+    }
+    EvalFrame& f = evalExpression(rt);
     cs.resultKind = f.flag;
     if (f.flag == kindText)
         cs.resultText.swap(f.str[0]);

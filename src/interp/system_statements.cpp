@@ -1,6 +1,7 @@
-// The system statements: ending the process at once.
+// The system statements: ending the process at once, the decimal separator.
 #include <cstdlib>
 
+#include "expr/evaluator.h"
 #include "host/runtime.h"
 #include "host/runtime_error.h"
 #include "interp/codes.h"
@@ -17,8 +18,23 @@ void execTerminate(Runtime& rt) {
     std::_Exit(0);
 }
 
+// The decimal separator of every number/text conversion that honours it: the first
+// character of a text (an empty text changes nothing), or the character with the code of a
+// number.
+void execDecimalSeparator(Runtime& rt) {
+    EvalFrame& f = evalExpression(rt);
+    if (f.flag == kindText) {
+        if (!f.str[0].empty()) rt.decimalSeparator = f.str[0][0];
+    } else {
+        rt.decimalSeparator = static_cast<char>(static_cast<uint8_t>(trunc32(f.num[0]) % 256));
+    }
+}
+
 }  // namespace
 
-void registerSystemStatements(StatementTable& t) { t[stTerminate] = execTerminate; }
+void registerSystemStatements(StatementTable& t) {
+    t[stTerminate] = execTerminate;
+    t[stDecimalSeparator] = execDecimalSeparator;
+}
 
 }  // namespace ferry

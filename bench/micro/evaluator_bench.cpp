@@ -1,0 +1,54 @@
+// Micro-benchmarks of the evaluator and the store: a numeric expression, a string join and
+// an array element read and write, each run as compiled byte code in a prepared runtime.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "expr/evaluator.h"
+#include "host/program.h"
+#include "host/runtime.h"
+#include "interp/run.h"
+#include "listing/listing.h"
+
+namespace {
+
+// Loads `setup` (run once) followed by `body` (run per iteration, then ended by opEndRun).
+struct Program {
+    ferry::Runtime rt;
+    uint32_t bodyStart = 0;
+
+    Program(const std::string& setup, const std::string& body) {
+        const std::string text = "code " + setup + " opEndRun body: " + body + " opEndRun opEndRun";
+        ferry::loadImage(rt, ferry::listing::assemble(text));
+        ferry::runMainCode(rt);
+        bodyStart = rt.code.pos;  // just after the first opEndRun
+    }
+    void runBody() {
+        rt.code.pos = bodyStart;
+        ferry::run(rt);
+    }
+};
+
+void NumericExpression(benchmark::State& state) {
+    Program p("stDeclare 0 1 3 0 stDeclare 0 1 7 0 opAssignVar 3 0 [ tkLiteral 3 12345 ]",
+              "opAssignVar 7 0 [ tkVariable 3 0 tkLiteral 3 7 tkModulo tkVariable 3 0 tkLiteral 3 13 tkModulo "
+              "tkMultiply tkVariable 7 0 tkAdd tkLiteral 7 3.0 tkDivide ]");
+    for (auto _ : state) p.runBody();
+}
+BENCHMARK(NumericExpression);
+
+void StringJoin(benchmark::State& state) {
+    Program p("stDeclare 0 1 0 0 stDeclare 0 1 0 1 opAssignVar 0 1 [ \"abcdefgh\" ]",
+              "opAssignVar 0 0 [ tkVariable 0 1 \";\" tkAdd tkVariable 0 1 tkAdd \"xyz\" tkAdd ]");
+    for (auto _ : state) p.runBody();
+}
+BENCHMARK(StringJoin);
+
+void ArrayElementReadWrite(benchmark::State& state) {
+    Program p("stDeclare 0 3 [ 1000 ] 0 11 3 0 stDeclare 0 1 3 0 opAssignVar 3 0 [ tkLiteral 3 500 ]",
+              "opAssignElement 3 0 1 [ tkVariable 3 0 ] [ tkArrayElement 3 0 1 [ tkVariable 3 0 ] tkLiteral 3 1 tkAdd ]");
+    for (auto _ : state) p.runBody();
+}
+BENCHMARK(ArrayElementReadWrite);
+
+}  // namespace
