@@ -22,6 +22,7 @@ struct Table {
         registerNumericBuiltins(fns);
         registerFormatBuiltins(fns);
         registerCommandLineBuiltins(fns);
+        registerConsoleBuiltins(fns);
     }
 };
 

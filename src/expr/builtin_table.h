@@ -23,6 +23,7 @@ void registerStringBuiltins(BuiltinTable& t);
 void registerNumericBuiltins(BuiltinTable& t);
 void registerFormatBuiltins(BuiltinTable& t);
 void registerCommandLineBuiltins(BuiltinTable& t);
+void registerConsoleBuiltins(BuiltinTable& t);
 
 // Reads the function number and runs the function.
 void callBuiltin(Runtime& rt, EvalFrame& f);

@@ -126,13 +126,13 @@ int runProgram(const std::string& path, std::vector<std::string> commandLine) {
         auto image = readProgramImage(path);
         if (!image) return 0;  // no program attached: end at once, silently
         if (loadImage(rt, std::move(*image))) runMainCode(rt);
-        rt.out.flush();
+        rt.console.finish();
         return 0;
     } catch (const RuntimeError& e) {
-        rt.out.flush();
+        rt.console.finish();
         reportRuntimeError(name, e.what(), e.position);
     } catch (const std::bad_alloc&) {
-        rt.out.flush();
+        rt.console.finish();
         reportRuntimeError(name, "Out of memory", -1);
     }
     return 1;

@@ -14,6 +14,7 @@
 #include "host/code_stream.h"
 #include "host/regional_settings.h"
 #include "interp/call_state.h"
+#include "interp/console/console.h"
 #include "interp/console/text_output.h"
 #include "interp/control_state.h"
 
@@ -57,6 +58,7 @@ struct Runtime {
     uint32_t randomSeed = 0;
     ValueRegisters registers;
     TextOutput out;
+    Console console{out};  // the text screen, keys and standard input; draws through `out`
 
     // --- expressions and data ---
     Store store;

@@ -11,10 +11,10 @@ namespace ferry {
 namespace {
 
 // Ends the process with status 0 at once, without the shutdown; output already written
-// stays written.
+// stays written and the terminal is left as the program found it.
 void execTerminate(Runtime& rt) {
     if (rt.sandboxed) raise("Terminated");
-    rt.out.flush();
+    rt.console.finish();  // flushes the output and gives the terminal back
     std::_Exit(0);
 }
 

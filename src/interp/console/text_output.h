@@ -17,6 +17,7 @@ public:
     void write(std::string_view bytes);
     void flush();
     bool isTerminal() const { return terminal_; }
+    int fd() const { return fd_; }
 
 private:
     int fd_;
