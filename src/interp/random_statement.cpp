@@ -1,6 +1,5 @@
 // The reseeding statement of the random generator.
-#include <time.h>
-
+#include <chrono>
 #include <cstdint>
 
 #include "expr/evaluator.h"
@@ -13,10 +12,9 @@ namespace {
 
 // Milliseconds since midnight of the current UTC time.
 uint32_t millisecondsSinceMidnight() {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    const int64_t ms = static_cast<int64_t>(now.tv_sec % 86400) * 1000 + now.tv_nsec / 1000000;
-    return static_cast<uint32_t>(ms);
+    using namespace std::chrono;
+    const int64_t ms = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+    return static_cast<uint32_t>(ms % 86400000);
 }
 
 // stRandomize: a marker byte; unless it is 11, a seed expression follows. The clock seeds
