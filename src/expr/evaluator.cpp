@@ -170,20 +170,25 @@ inline void noNaN(double a, double b) {
         raise(msg::kInvalidFloatOp);  // comparing with a NaN is an invalid operation
 }
 
-void compareNumbers(EvalFrame& f, uint8_t token) {
-    double a, b;
-    if (!numberOperands(f, a, b)) return;
-    noNaN(a, b);
-    bool r = false;
+// The result of a comparison token on two numbers (neither a NaN): -1 true, 0 false.
+[[gnu::always_inline]] inline double compareResult(uint8_t token, double a, double b) {
+    bool r;
     switch (token) {
     case tkEqual: r = a == b; break;
     case tkNotEqual: r = a != b; break;
     case tkGreater: r = a > b; break;
     case tkLess: r = a < b; break;
     case tkGreaterEqual: r = a >= b; break;
-    case tkLessEqual: r = a <= b; break;
+    default: r = a <= b; break;
     }
-    f.num[f.nc - 1] = r ? -1.0 : 0.0;
+    return r ? -1.0 : 0.0;
+}
+
+void compareNumbers(EvalFrame& f, uint8_t token) {
+    double a, b;
+    if (!numberOperands(f, a, b)) return;
+    noNaN(a, b);
+    f.num[f.nc - 1] = compareResult(token, a, b);
 }
 
 // Strings compare byte by byte as unsigned values; on a common prefix the shorter is less.
@@ -403,16 +408,7 @@ bool tryEvalSimpleNumber(Runtime& rt, double& v) {
     case tkMultiply: v = checkedOp(a * b, a, b); break;
     case tkEqual: case tkNotEqual: case tkGreater: case tkLess: case tkGreaterEqual: case tkLessEqual: {
         if (std::isnan(a) || std::isnan(b)) return false;
-        bool r;
-        switch (p[n1 + n2]) {
-        case tkEqual: r = a == b; break;
-        case tkNotEqual: r = a != b; break;
-        case tkGreater: r = a > b; break;
-        case tkLess: r = a < b; break;
-        case tkGreaterEqual: r = a >= b; break;
-        default: r = a <= b; break;
-        }
-        v = r ? -1.0 : 0.0;
+        v = compareResult(p[n1 + n2], a, b);
         break;
     }
     default: return false;
@@ -535,17 +531,8 @@ EvalFrame& evalExpression(Runtime& rt) {
             if (flag == kindNumber && nc >= 2) {
                 a = num[nc - 2], b = num[nc - 1];
                 if (std::isnan(a) || std::isnan(b)) break;
-                bool r;
-                switch (t) {
-                case tkEqual: r = a == b; break;
-                case tkNotEqual: r = a != b; break;
-                case tkGreater: r = a > b; break;
-                case tkLess: r = a < b; break;
-                case tkGreaterEqual: r = a >= b; break;
-                default: r = a <= b; break;
-                }
                 --nc;
-                num[nc - 1] = r ? -1.0 : 0.0;
+                num[nc - 1] = compareResult(t, a, b);
                 continue;
             }
             break;

@@ -35,10 +35,8 @@ void pushField(Runtime& rt, EvalFrame& f, TStructs& r, uint8_t t, int field, int
         return;
     }
     case 14: case 15: case 16: case 17: case 18: case 19: case 20: case 21: {
-        const FieldInfo info = recordField(r, field);
         const uint8_t et = static_cast<uint8_t>(t - 13);
-        const int32_t pos =
-            regionPosition(elementPosition(rt, arrayDescriptor(rt, et, info.array), et), element, info.count);
+        const int32_t pos = arrayFieldPosition(rt, r, field, t, element);
         if (et == vtFixString) {
             std::string& out = f.pushTextSlot();
             out.clear();

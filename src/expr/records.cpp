@@ -78,4 +78,10 @@ RecordElement readRecordElement(Runtime& rt, int array, ElementRule rule) {
     return e;
 }
 
+int32_t arrayFieldPosition(Runtime& rt, const TStructs& r, int field, uint8_t t, int32_t element) {
+    const FieldInfo info = recordField(r, field);
+    const uint8_t et = static_cast<uint8_t>(t - 13);
+    return regionPosition(elementPosition(rt, arrayDescriptor(rt, et, info.array), et), element, info.count);
+}
+
 }  // namespace ferry

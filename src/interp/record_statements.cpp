@@ -207,10 +207,8 @@ void assignField(Runtime& rt, TStructs& r, int32_t element) {
         return;
     }
     case 14: case 15: case 16: case 17: case 18: case 19: case 20: case 21: {
-        const FieldInfo info = recordField(r, field);
         const uint8_t et = static_cast<uint8_t>(t - 13);
-        const int32_t pos =
-            regionPosition(elementPosition(rt, arrayDescriptor(rt, et, info.array), et), element, info.count);
+        const int32_t pos = arrayFieldPosition(rt, r, field, t, element);
         if (et != vtFixString) {
             const double v = evalNumber(rt);
             storeNumber(arrayPoolAt(s.arrayPools[et], pos, et), et, v);
