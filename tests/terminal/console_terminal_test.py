@@ -56,8 +56,11 @@ class Pane:
         with open(script, 'w') as f:
             # The shell survives the Ctrl-C it passes on (a trap, unlike an ignored signal, is
             # not inherited by the program).
-            f.write('trap : INT\nstty -g > %s/before\n%s\necho "exit=$?"\nstty -g > %s/after\nexec sleep 60\n'
-                    % (self.dir, command, self.dir))
+            # The modes after the program are written whole before the file appears (a
+            # reader must never see it half written).
+            f.write('trap : INT\nstty -g > %s/before\n%s\necho "exit=$?"\n'
+                    'stty -g > %s/after.part && mv %s/after.part %s/after\nexec sleep 60\n'
+                    % (self.dir, command, self.dir, self.dir, self.dir))
         self.tmux('new-session', '-d', '-x', '80', '-y', '25', '-s', 't', 'sh ' + script)
 
     def tmux(self, *args):
