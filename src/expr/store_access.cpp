@@ -20,7 +20,7 @@ float toSingle(double v) {
     return f;
 }
 
-void storePoolScalar(Bytes& pool, int index, uint8_t t, double v) {
+void storePoolScalarGrowing(Bytes& pool, int index, uint8_t t, double v) {
     const size_t w = kTypeWidth[t];
     if (index < 0) raise(formatMessage(msg::kBadIndex, "Variable", index));
     const size_t pos = static_cast<size_t>(index) * w;

@@ -57,7 +57,16 @@ inline void storeNumber(uint8_t* p, uint8_t t, double v) {
     if (index < 0 || pos + w > pool.size()) return 0;
     return loadNumber(pool.data() + pos, t);
 }
-void storePoolScalar(Bytes& pool, int index, uint8_t t, double v);
+void storePoolScalarGrowing(Bytes& pool, int index, uint8_t t, double v);
+[[gnu::always_inline]] inline void storePoolScalar(Bytes& pool, int index, uint8_t t, double v) {
+    const size_t w = kTypeWidth[t];
+    const size_t pos = static_cast<size_t>(index) * w;
+    if (index >= 0 && pos + w <= pool.size()) [[likely]] {
+        storeNumber(pool.data() + pos, t, v);
+        return;
+    }
+    storePoolScalarGrowing(pool, index, t, v);
+}
 
 // --- texts ---
 
