@@ -9,25 +9,30 @@ namespace ferry {
 
 namespace {
 // Programs keep addresses of pool bytes in 32-bit variables, so no pool may pass 2 GiB;
-// Ferry stops each one at 1 GiB and each list at 2^25 entries.
-constexpr size_t kMaxPoolBytes = size_t{1} << 30;
+// Ferry stops each block at 1 GiB and each list at 2^25 entries.
+uint64_t gMaxBlockBytes = uint64_t{1} << 30;
 constexpr size_t kMaxListEntries = size_t{1} << 25;
-constexpr const char* kOutOfMemory = "Out of memory";
 }  // namespace
 
+uint64_t maxBlockBytes() { return gMaxBlockBytes; }
+void setMaxBlockBytes(uint64_t bytes) { gMaxBlockBytes = bytes; }
+void checkBlockBytes(uint64_t bytes) {
+    if (bytes > gMaxBlockBytes) raise(msg::kOutOfMemory);
+}
+
 void growPool(Bytes& pool, size_t bytes) {
-    if (bytes > kMaxPoolBytes || pool.size() + bytes > kMaxPoolBytes) raise(kOutOfMemory);
+    if (bytes > gMaxBlockBytes || pool.size() + bytes > gMaxBlockBytes) raise(msg::kOutOfMemory);
     pool.resize(pool.size() + bytes, 0);
 }
 
 std::string blanks(int32_t length) {
     if (length <= 0) return {};
-    if (static_cast<size_t>(length) > kMaxPoolBytes) raise(kOutOfMemory);
+    checkBlockBytes(static_cast<uint64_t>(length));
     return std::string(static_cast<size_t>(length), ' ');
 }
 
 void checkListGrowth(size_t current, size_t entries) {
-    if (entries > kMaxListEntries || current + entries > kMaxListEntries) raise(kOutOfMemory);
+    if (entries > kMaxListEntries || current + entries > kMaxListEntries) raise(msg::kOutOfMemory);
 }
 
 Bounds readBoundsList(Runtime& rt) {
@@ -96,7 +101,7 @@ void declareArray(Runtime& rt, uint8_t t, int n, const Bounds& b) {
         d.base = static_cast<int32_t>(s.fixedArray.size());
         const int32_t len = evalTrunc(rt);
         checkListGrowth(s.fixedArray.size(), static_cast<size_t>(count));
-        if (len > 0 && static_cast<uint64_t>(len) * static_cast<uint64_t>(count) > kMaxPoolBytes) raise(kOutOfMemory);
+        if (len > 0) checkBlockBytes(static_cast<uint64_t>(len) * static_cast<uint64_t>(count));
         TFixString blank{blanks(len), len};
         s.fixedArray.resize(s.fixedArray.size() + static_cast<size_t>(count), blank);
         break;

@@ -24,6 +24,13 @@ void declareArray(Runtime& rt, uint8_t t, int n, const Bounds& b);
 // can hold it is an out-of-memory error.
 int32_t elementCount(const Bounds& b);
 
+// The largest block (a pool, a list's entries, a text, a record) a program may make: 1 GiB,
+// since a 32-bit program could never hold more; a sandboxed run may set less. Beyond it an
+// allocation is the run-time error "Out of memory".
+uint64_t maxBlockBytes();
+void setMaxBlockBytes(uint64_t bytes);
+void checkBlockBytes(uint64_t bytes);
+
 // Lengthens a pool by `bytes` zero bytes, within the limit of what Ferry keeps in low memory.
 void growPool(Bytes& pool, size_t bytes);
 // The text of a fixed string of `length` blanks (empty for 0 or less).

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "expr/arrays.h"
 #include "expr/builtin_args.h"
 #include "expr/builtin_table.h"
 #include "expr/digit_text.h"
@@ -134,9 +135,8 @@ void bfFindLast(Runtime& rt, EvalFrame& f) { search(rt, f, true); }
 // A count of repeated bytes: rounded to 64 bits and cut to the low 32; none when not above 0.
 // Texts stop at 1 GiB, as the variable pools do: a 32-bit program could never hold more.
 size_t repeatCount(double n) {
-    constexpr int32_t kMaxTextBytes = int32_t{1} << 30;
     const int32_t c = roundLow32(n);
-    if (c > kMaxTextBytes) raise("Out of memory");
+    if (c > 0) checkBlockBytes(static_cast<uint64_t>(c));
     return c > 0 ? static_cast<size_t>(c) : 0;
 }
 

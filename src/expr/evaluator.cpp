@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "expr/arrays.h"
 #include "expr/builtin_table.h"
 #include "expr/power.h"
 #include "expr/record_tokens.h"
@@ -304,6 +305,7 @@ void charAt(EvalFrame& f) {
                 f.num[f.nc - 1] = checkedOp(a + b, a, b);
             }
         } else if (f.sc > 0 && --f.sc > 0) {
+            checkBlockBytes(static_cast<uint64_t>(f.str[f.sc - 1].size()) + f.str[f.sc].size());
             f.str[f.sc - 1] += f.str[f.sc];
         }
         break;

@@ -1,5 +1,7 @@
 #include "expr/number_format.h"
 
+#include "expr/arrays.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -165,6 +167,7 @@ std::string fillFormat(std::string_view format, const std::vector<FormatArg>& ar
         bool left = false;
         if (i < format.size() && format[i] == '-') left = true, ++i;
         const int width = readCount(format, i);
+        checkBlockBytes(static_cast<uint64_t>(width));
         int precision = -1;
         if (i < format.size() && format[i] == '.') precision = readCount(format, ++i);
         if (i >= format.size()) invalidFormat(format);

@@ -1,5 +1,7 @@
 #include "expr/text_primitives.h"
 
+#include "expr/arrays.h"
+
 #include <algorithm>
 
 namespace ferry {
@@ -83,6 +85,7 @@ std::string replaceAllText(std::string_view t, std::string_view u, std::string_v
     size_t from = 0;
     for (size_t p = t.find(u); p != std::string_view::npos; p = t.find(u, from)) {
         out.append(t, from, p - from);
+        checkBlockBytes(static_cast<uint64_t>(out.size()) + v.size());
         out.append(v);
         from = p + u.size();
     }

@@ -25,6 +25,7 @@ inline constexpr const char* kStackFull = "Expression too complex: more than 8 v
 inline constexpr const char* kBadIndex = "%s index %d out of range";
 inline constexpr const char* kBadDescriptor = "%s number %d out of range";
 inline constexpr const char* kNestingTooDeep = "Calls nested too deeply (more than %d levels)";
+inline constexpr const char* kOutOfMemory = "Out of memory";
 inline constexpr const char* kTooManyArguments = "A call passes %d arguments; at most 11 are allowed";
 inline constexpr const char* kTooManyValues = "A value-list call passes more than 255 %s";
 inline constexpr const char* kReturnAtLevel0 = "Return without a routine call (call level 0)";

@@ -18,8 +18,6 @@
 namespace ferry {
 namespace {
 
-constexpr uint64_t kMaxTextBytes = uint64_t{1} << 30;  // fixed-string blanks one redimension may add
-
 void setShape(ArrayDescriptor& d, int32_t base, const Bounds& b) {
     d.base = base;
     std::copy(b.offset, b.offset + 5, d.offset);
@@ -71,7 +69,7 @@ void redimFixed(Runtime& rt, ArrayDescriptor& d, const Bounds& b, int32_t n, boo
     const size_t kept = keep ? entriesFrom(d.base, count) : 0;
     const size_t fresh = !keep ? static_cast<size_t>(n) : (kept < static_cast<size_t>(n) ? n - kept + 1 : 0);
     checkListGrowth(count, kept + fresh);
-    if (length > 0 && static_cast<uint64_t>(length) * (kept + fresh) > kMaxTextBytes) raise("Out of memory");
+    if (length > 0) checkBlockBytes(static_cast<uint64_t>(length) * (kept + fresh));
     const TFixString blank{blanks(length), length};
     list.reserve(count + kept + fresh);
     for (size_t i = 0; i < kept; ++i) {

@@ -24,8 +24,6 @@ namespace {
 
 // Record bytes, like pool bytes, must stay addressable by a signed 32-bit number: Ferry stops
 // one record, and the copies of a record array together, at 1 GiB.
-constexpr size_t kMaxRecordBytes = size_t{1} << 30;
-constexpr const char* kOutOfMemory = "Out of memory";
 
 // Appends empty instances until the record list holds `count`.
 void growRecordList(Store& s, size_t count) {
@@ -35,7 +33,7 @@ void growRecordList(Store& s, size_t count) {
 }
 
 void appendBytes(Bytes& data, const void* p, size_t n) {
-    if (data.size() + n > kMaxRecordBytes) raise(kOutOfMemory);
+    if (data.size() + n > maxBlockBytes()) raise(msg::kOutOfMemory);
     const auto* b = static_cast<const uint8_t*>(p);
     data.insert(data.end(), b, b + n);
 }
@@ -71,7 +69,7 @@ ArrayField declareArrayField(Runtime& rt, int32_t copies) {
             const TFixString blank = s.fixedArray[static_cast<size_t>(d.base)];
             const uint64_t more = uint64_t{static_cast<uint32_t>(count)} * static_cast<uint32_t>(copies);
             checkListGrowth(s.fixedArray.size(), more > SIZE_MAX ? SIZE_MAX : static_cast<size_t>(more));
-            if (blank.length > 0 && more * static_cast<uint64_t>(blank.length) > kMaxRecordBytes) raise(kOutOfMemory);
+            if (blank.length > 0 && more * static_cast<uint64_t>(blank.length) > maxBlockBytes()) raise(msg::kOutOfMemory);
             s.fixedArray.resize(s.fixedArray.size() + static_cast<size_t>(more), blank);
         }
         field.value = static_cast<uint32_t>(d.base);
@@ -81,7 +79,7 @@ ArrayField declareArrayField(Runtime& rt, int32_t copies) {
     field.extent = count * kTypeWidth[t];  // growPool kept the array under 1 GiB, so this fits
     if (copies > 0) {
         const uint64_t more = uint64_t{static_cast<uint32_t>(field.extent)} * static_cast<uint32_t>(copies);
-        if (more > kMaxRecordBytes) raise(kOutOfMemory);
+        if (more > maxBlockBytes()) raise(msg::kOutOfMemory);
         growPool(pool, static_cast<size_t>(more));
     }
     // Taken once the regions exist, so that the address holds until the pool grows again.
@@ -167,7 +165,7 @@ void declareRecordArray(Runtime& rt) {
     TStructs& prototype = *s.records.back();
     buildRecord(rt, prototype, copies);
     const uint64_t perCopy = prototype.data.size() + prototype.fieldSizes.size() * 10 + sizeof(TStructs);
-    if (perCopy * static_cast<uint64_t>(copies) > kMaxRecordBytes) raise(kOutOfMemory);
+    if (perCopy * static_cast<uint64_t>(copies) > maxBlockBytes()) raise(msg::kOutOfMemory);
     s.records.reserve(s.records.size() + static_cast<size_t>(copies));
     for (int32_t i = 0; i < copies; ++i) s.records.push_back(std::make_unique<TStructs>(prototype));
 }
@@ -195,7 +193,7 @@ void assignField(Runtime& rt, TStructs& r, int32_t element) {
         const size_t width = t == vtFixString ? text.size() : kTypeWidth[t];
         const size_t end = static_cast<size_t>(info.offset) + width;
         if (end > r.data.size()) {
-            if (end > kMaxRecordBytes) raise(kOutOfMemory);
+            if (end > maxBlockBytes()) raise(msg::kOutOfMemory);
             r.data.resize(end, 0);
         }
         if (width == 0) return;  // a fixed string of length 0

@@ -7,6 +7,7 @@
 #include <new>
 #include <vector>
 
+#include "expr/arrays.h"
 #include "host/program.h"
 #include "host/runtime.h"
 
@@ -17,6 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return true;
     }();
     (void)quiet;
+    ferry::setMaxBlockBytes(uint64_t{16} << 20);  // keeps every input well inside the fuzzer's memory limit
     ferry::Runtime rt;
     rt.sandboxed = true;
     rt.stepBudget = 5000;  // bounds endless loops
