@@ -17,4 +17,4 @@ for listing in tests/programs/*/*.lst examples/*.lst; do
   rm -f "$corpus/$name.fry"
 done
 ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1 build-fuzz/fuzz_image -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
-  -dict=tests/fuzz/ferry.dict -print_final_stats=1 "$corpus"
+  -dict=tests/fuzz/ferry.dict -print_final_stats=1 "$corpus" tests/fuzz/regressions

@@ -194,8 +194,9 @@ void execAssignParam(Runtime& rt) {
     const int slot = slotIndex(cs.level - 1, c.u8());
     switch (k) {
     case 0: {
-        std::string& target = slotForWrite(cs.strSlots, slot);
-        takeText(evalExpression(rt), target);
+        // The expression first: a call inside it may lengthen the slot stores.
+        EvalFrame& f = evalExpression(rt);
+        takeText(f, slotForWrite(cs.strSlots, slot));
         return;
     }
     case 1: case 2: case 3: case 4: case 5: case 6: case 7: {
@@ -211,9 +212,9 @@ void execAssignParam(Runtime& rt) {
         return;
     }
     case 9: {
-        VariantCell& cell = listEntry(rt.store.variants, refSlotIndex(rt, slot));
-        EvalFrame& f = evalExpression(rt);
-        assignVariant(cell, f.flag, resultNumber(f), resultText(f));
+        const uint16_t index = refSlotIndex(rt, slot);
+        EvalFrame& f = evalExpression(rt);  // may declare variants, which moves the cells
+        assignVariant(listEntry(rt.store.variants, index), f.flag, resultNumber(f), resultText(f));
         return;
     }
     case 13: case 14: case 15: case 16: case 17: case 18: case 19: case 20: case 21: case 22:
