@@ -70,14 +70,20 @@ public:
 
 private:
     template <int N>
-    uint64_t fixed() {
+    [[gnu::always_inline]] uint64_t fixed() {
         uint64_t v = 0;
-        if (pos <= size_ && size_ - pos >= N) {
+        if (pos <= size_ && size_ - pos >= N) [[likely]] {
             std::memcpy(&v, bytes_.data() + pos, N);  // the image is little-endian, as is the host
             pos += N;
             return v;
         }
-        const uint32_t start = pos;  // a partial value at the end: the bytes there, zeros above
+        return partialTail();
+    }
+
+    // A value cut off by the end of the stream: the bytes there, zeros above.
+    [[gnu::noinline]] uint64_t partialTail() {
+        uint64_t v = 0;
+        const uint32_t start = pos;
         while (pos < size_) {
             v |= static_cast<uint64_t>(bytes_[pos]) << (8 * (pos - start));
             ++pos;

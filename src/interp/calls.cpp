@@ -32,9 +32,11 @@ namespace {
 
 // Slot writes lengthen a store that has not caught up with the call level yet.
 template <typename Store>
-auto& slotForWrite(Store& store, int index) {
+[[gnu::always_inline]] inline auto& slotForWrite(Store& store, int index) {
+    if (static_cast<size_t>(index) < store.size()) [[likely]]
+        return store[static_cast<size_t>(index)];
     if (index < 0) raiseListIndex(index);
-    if (static_cast<size_t>(index) >= store.size()) store.resize(static_cast<size_t>(index) + 1);
+    store.resize(static_cast<size_t>(index) + 1);
     return store[static_cast<size_t>(index)];
 }
 
