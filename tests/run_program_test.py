@@ -18,6 +18,8 @@ Expectations, anywhere in the listing:
   ;! env: NAME=VALUE   an environment variable for the program
   ;! trailer: N        pack by hand with N as the length trailer (for malformed files)
   ;! no-roundtrip      skip the disassembly round trip
+  ;! foreign-runtime   run with `ferry run` from a file that has another runtime in front of
+                       the image (as the old compiler's Windows executables do)
 """
 import argparse
 import os
@@ -49,7 +51,7 @@ def unescape(s: str) -> bytes:
 
 def parse_expectations(text: str):
     exp = {"stdout": b"", "exit": 0, "stderr": None, "args": [], "stdin": b"", "env": {},
-           "trailer": None, "roundtrip": True}
+           "trailer": None, "roundtrip": True, "foreign": False}
     for line in text.splitlines():
         s = line.strip()
         m = re.match(r";([>|\-])( ?)(.*)$", s)
@@ -76,6 +78,8 @@ def parse_expectations(text: str):
             exp["trailer"] = int(value, 0)
         elif key == "no-roundtrip":
             exp["roundtrip"] = False
+        elif key == "foreign-runtime":
+            exp["foreign"] = True
     return exp
 
 
@@ -116,7 +120,16 @@ def main():
                 failures.append(f"the disassembly assembles to other bytes (see {stem}.dis.lst)")
 
     exe = Path(str(stem))
-    if exp["trailer"] is None:
+    run_cmd = [str(exe)]
+    if exp["foreign"]:
+        # Bytes of another runtime in front: only the trailer and the image may be read.
+        foreign = b"MZ\x90\x00" + bytes(range(256)) * 8 + image_file
+        exe.write_bytes(foreign)
+        run_cmd = [a.ferry, "run", str(exe)]
+        r = run([a.ferry, "dis", str(exe)])
+        if r.returncode != 0 or b"code" not in r.stdout:
+            failures.append("ferry dis does not read the foreign file")
+    elif exp["trailer"] is None:
         r = run([a.ferry, "pack", f"{stem}.fry", "-o", str(exe)])
         if r.returncode != 0:
             print(r.stderr.decode(errors="replace"))
@@ -129,7 +142,7 @@ def main():
 
     env = dict(os.environ)
     env.update(exp["env"])
-    r = run([str(exe)] + exp["args"], input=exp["stdin"], env=env)
+    r = run(run_cmd + exp["args"], input=exp["stdin"], env=env)
     if r.stdout != exp["stdout"]:
         failures.append(f"standard output differs\n  expected: {exp['stdout']!r}\n  actual:   {r.stdout!r}")
     if r.returncode != exp["exit"]:
