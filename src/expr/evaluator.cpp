@@ -356,8 +356,23 @@ void charAt(EvalFrame& f) {
 
 namespace {
 
-// One numeric operand at p (a literal long, dword or double, a numeric global, a numeric
-// parameter): its value and length, or 0 when p holds something else.
+// The length of one numeric operand at p (a literal long, dword or double, a numeric
+// global, a numeric parameter), or 0 when p holds something else. Only the shape is read.
+[[gnu::always_inline]] inline uint32_t simpleOperandLength(const uint8_t* p, uint32_t left) {
+    if (left < 3) return 0;
+    switch (p[0]) {
+    case tkLiteral:
+        if ((p[1] == vtLong || p[1] == vtDword) && left >= 6) return 6;
+        if (p[1] == vtDouble && left >= 10) return 10;
+        return 0;
+    case tkVariable: return left >= 4 && p[1] >= vtByte && p[1] <= vtDouble ? 4 : 0;
+    case tkParameter: return p[1] >= 1 && p[1] <= 7 ? 3 : 0;
+    default: return 0;
+    }
+}
+
+// One numeric operand at p read in one step: its length (0 when p holds something else)
+// and its value.
 [[gnu::always_inline]] inline uint32_t simpleOperand(Runtime& rt, const uint8_t* p, uint32_t left, double& v) {
     if (left < 3) return 0;
     switch (p[0]) {
@@ -387,33 +402,44 @@ namespace {
     }
 }
 
+// The value of an operand whose shape simpleOperandLength accepted.
+[[gnu::always_inline]] inline double simpleOperandValue(Runtime& rt, const uint8_t* p) {
+    switch (p[0]) {
+    case tkLiteral: return p[1] == vtDouble ? readF64(p + 2) : readI32(p + 2);
+    case tkVariable: return loadPoolScalar(rt.store.scalars[p[1]], readI16(p + 2), p[1]);
+    default: return numericParameter(rt, p[1], slotIndex(rt.calls.level - 1, p[2]));
+    }
+}
+
 }  // namespace
 
 bool tryEvalSimpleNumber(Runtime& rt, double& v) {
     CodeStream& c = rt.code;
     const uint32_t left = c.size() - c.pos;
     const uint8_t* p = c.data() + c.pos;
-    const uint32_t n1 = simpleOperand(rt, p, left, v);
+    // Shapes before values, so that a longer expression is turned away early.
+    double a;
+    const uint32_t n1 = simpleOperand(rt, p, left, a);
     if (n1 == 0 || n1 >= left) return false;
     if (p[n1] == tkEnd) {  // one operand
+        v = a;
         c.pos += n1 + 1;
         return true;
     }
     // Two operands and one arithmetic or comparison operator: i < n, n - 1, k * j.
-    double b;
-    const uint32_t n2 = simpleOperand(rt, p + n1, left - n1, b);
+    const uint32_t n2 = simpleOperandLength(p + n1, left - n1);
     if (n2 == 0 || n1 + n2 + 1 >= left || p[n1 + n2 + 1] != tkEnd) return false;
-    const double a = v;
-    switch (p[n1 + n2]) {
+    const uint8_t op = p[n1 + n2];
+    if (op != tkAdd && op != tkSubtract && op != tkMultiply && !(op >= tkEqual && op <= tkLessEqual)) return false;
+    const double b = simpleOperandValue(rt, p + n1);
+    switch (op) {
     case tkAdd: v = checkedOp(a + b, a, b); break;
     case tkSubtract: v = checkedOp(a - b, a, b); break;
     case tkMultiply: v = checkedOp(a * b, a, b); break;
-    case tkEqual: case tkNotEqual: case tkGreater: case tkLess: case tkGreaterEqual: case tkLessEqual: {
-        if (std::isnan(a) || std::isnan(b)) return false;
-        v = compareResult(p[n1 + n2], a, b);
+    default:
+        if (std::isnan(a) || std::isnan(b)) return false;  // the full evaluation raises the error
+        v = compareResult(op, a, b);
         break;
-    }
-    default: return false;
     }
     c.pos += n1 + n2 + 2;
     return true;
