@@ -564,6 +564,16 @@ EvalFrame& evalExpression(Runtime& rt) {
                 continue;
             }
             break;
+        case tkCall: case tkCallAt: case tkCallList: case tkCallListAt:
+            // Calls read the code stream themselves: hand the position over and take it back.
+            c.pos = pos;
+            f.nc = nc;
+            f.flag = flag;
+            callFromExpression(rt, f, t);
+            pos = c.pos;
+            nc = f.nc;
+            flag = f.flag;
+            continue;
         default: break;
         }
         // Everything else, and the cases above outside their common form.
