@@ -283,10 +283,6 @@ void charAt(EvalFrame& f) {
     case tkLocal: pushLocal(rt, f); break;
     case tkParameter: pushParameter(rt, f); break;
     case tkBuiltin: callBuiltin(rt, f); break;
-    case tkCall:
-    case tkCallAt:
-    case tkCallList:
-    case tkCallListAt: callFromExpression(rt, f, t); break;
     case tkRecordField:
     case tkRecordArrayField:
     case tkRecordSize:
