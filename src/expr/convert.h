@@ -42,13 +42,8 @@ inline int32_t roundLow32(double v) {
 // the operation that produced it. Operands that were already infinite or NaN pass through.
 [[noreturn]] void raiseFloatResult(double result);
 
-// Checks the result of an arithmetic operation on finite operands.
-inline double checked(double r) {
-    if (std::isfinite(r)) [[likely]]
-        return r;
-    raiseFloatResult(r);
-}
-
+// Checks the result of an arithmetic operation: a result that is not finite, from operands
+// that were, raises the processor's error.
 inline double checkedOp(double r, double a, double b) {
     if (std::isfinite(r)) [[likely]]
         return r;

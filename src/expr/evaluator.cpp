@@ -124,8 +124,7 @@ inline double readF64(const uint8_t* p) {
 
 // A numeric parameter of the running routine (kinds 1 to 7), converted as its kind says.
 [[gnu::always_inline]] inline double numericParameter(Runtime& rt, uint8_t kind, int slot) {
-    const auto& slots = rt.calls.numSlots;
-    const double v = slot >= 0 && static_cast<size_t>(slot) < slots.size() ? slots[static_cast<size_t>(slot)] : 0.0;
+    const double v = numSlot(rt, slot);
     switch (kind) {
     case 1: return static_cast<uint8_t>(round32(v));
     case 2: return static_cast<int16_t>(round32(v));
@@ -352,58 +351,28 @@ void charAt(EvalFrame& f) {
 
 namespace {
 
-// The length of one numeric operand at p (a literal long, dword or double, a numeric
-// global, a numeric parameter), or 0 when p holds something else. Only the shape is read.
-[[gnu::always_inline]] inline uint32_t simpleOperandLength(const uint8_t* p, uint32_t left) {
-    if (left < 3) return 0;
-    switch (p[0]) {
+// One numeric operand — a literal long, dword or double, a numeric global, a numeric
+// parameter — is token t followed by its bytes at p (`left` of them available). The number
+// of those bytes, or 0 when the token is something else. Only the shape is read.
+[[gnu::always_inline]] inline uint32_t simpleOperandLength(uint8_t t, const uint8_t* p, uint32_t left) {
+    if (left < 2) return 0;
+    switch (t) {
     case tkLiteral:
-        if ((p[1] == vtLong || p[1] == vtDword) && left >= 6) return 6;
-        if (p[1] == vtDouble && left >= 10) return 10;
+        if ((p[0] == vtLong || p[0] == vtDword) && left >= 5) return 5;
+        if (p[0] == vtDouble && left >= 9) return 9;
         return 0;
-    case tkVariable: return left >= 4 && p[1] >= vtByte && p[1] <= vtDouble ? 4 : 0;
-    case tkParameter: return p[1] >= 1 && p[1] <= 7 ? 3 : 0;
-    default: return 0;
-    }
-}
-
-// One numeric operand at p read in one step: its length (0 when p holds something else)
-// and its value.
-[[gnu::always_inline]] inline uint32_t simpleOperand(Runtime& rt, const uint8_t* p, uint32_t left, double& v) {
-    if (left < 3) return 0;
-    switch (p[0]) {
-    case tkLiteral:
-        if ((p[1] == vtLong || p[1] == vtDword) && left >= 6) {
-            v = readI32(p + 2);
-            return 6;
-        }
-        if (p[1] == vtDouble && left >= 10) {
-            v = readF64(p + 2);
-            return 10;
-        }
-        return 0;
-    case tkVariable:
-        if (left >= 4 && p[1] >= vtByte && p[1] <= vtDouble) {
-            v = loadPoolScalar(rt.store.scalars[p[1]], readI16(p + 2), p[1]);
-            return 4;
-        }
-        return 0;
-    case tkParameter:
-        if (p[1] >= 1 && p[1] <= 7) {
-            v = numericParameter(rt, p[1], slotIndex(rt.calls.level - 1, p[2]));
-            return 3;
-        }
-        return 0;
+    case tkVariable: return left >= 3 && p[0] >= vtByte && p[0] <= vtDouble ? 3 : 0;
+    case tkParameter: return p[0] >= 1 && p[0] <= 7 ? 2 : 0;
     default: return 0;
     }
 }
 
 // The value of an operand whose shape simpleOperandLength accepted.
-[[gnu::always_inline]] inline double simpleOperandValue(Runtime& rt, const uint8_t* p) {
-    switch (p[0]) {
-    case tkLiteral: return p[1] == vtDouble ? readF64(p + 2) : readI32(p + 2);
-    case tkVariable: return loadPoolScalar(rt.store.scalars[p[1]], readI16(p + 2), p[1]);
-    default: return numericParameter(rt, p[1], slotIndex(rt.calls.level - 1, p[2]));
+[[gnu::always_inline]] inline double simpleOperandValue(Runtime& rt, uint8_t t, const uint8_t* p) {
+    switch (t) {
+    case tkLiteral: return p[0] == vtDouble ? readF64(p + 1) : readI32(p + 1);
+    case tkVariable: return loadPoolScalar(rt.store.scalars[p[0]], readI16(p + 1), p[0]);
+    default: return numericParameter(rt, p[0], slotIndex(rt.calls.level - 1, p[1]));
     }
 }
 
@@ -412,22 +381,23 @@ namespace {
 bool tryEvalSimpleNumber(Runtime& rt, double& v) {
     CodeStream& c = rt.code;
     const uint32_t left = c.size() - c.pos;
+    if (left < 3) return false;
     const uint8_t* p = c.data() + c.pos;
     // Shapes before values, so that a longer expression is turned away early.
-    double a;
-    const uint32_t n1 = simpleOperand(rt, p, left, a);
-    if (n1 == 0 || n1 >= left) return false;
+    const uint32_t n1 = 1 + simpleOperandLength(p[0], p + 1, left - 1);
+    if (n1 == 1 || n1 >= left) return false;
+    const double a = simpleOperandValue(rt, p[0], p + 1);
     if (p[n1] == tkEnd) {  // one operand
         v = a;
         c.pos += n1 + 1;
         return true;
     }
     // Two operands and one arithmetic or comparison operator: i < n, n - 1, k * j.
-    const uint32_t n2 = simpleOperandLength(p + n1, left - n1);
-    if (n2 == 0 || n1 + n2 + 1 >= left || p[n1 + n2 + 1] != tkEnd) return false;
+    const uint32_t n2 = 1 + simpleOperandLength(p[n1], p + n1 + 1, left - n1 - 1);
+    if (n2 == 1 || n1 + n2 + 1 >= left || p[n1 + n2 + 1] != tkEnd) return false;
     const uint8_t op = p[n1 + n2];
     if (op != tkAdd && op != tkSubtract && op != tkMultiply && !(op >= tkEqual && op <= tkLessEqual)) return false;
-    const double b = simpleOperandValue(rt, p + n1);
+    const double b = simpleOperandValue(rt, p[n1], p + n1 + 1);
     switch (op) {
     case tkAdd: v = checkedOp(a + b, a, b); break;
     case tkSubtract: v = checkedOp(a - b, a, b); break;
@@ -474,40 +444,30 @@ EvalFrame& evalExpression(Runtime& rt) {
         num[nc++] = v;
         flag = kindNumber;
     };
+    auto numericOperand = [&](uint8_t token) __attribute__((always_inline)) {
+        const uint32_t n = simpleOperandLength(token, code + pos, size - pos);
+        if (n == 0) return false;
+        push(simpleOperandValue(rt, token, code + pos));
+        pos += n;
+        return true;
+    };
     for (;;) {
         if (pos >= size) break;  // the end of the code ends the expression
         const uint8_t t = code[pos++];
         // A token that is the last byte of the stream is not carried out, as with opcodes.
         if (t == tkEnd || pos >= size) break;
-        const uint32_t left = size - pos;
         double a, b;
         switch (t) {
+        // Numeric literals, globals and parameters, read as the direct reading reads them
+        // (one case each, so that each reads its own kind without asking again).
         case tkLiteral:
-            if ((code[pos] == vtLong || code[pos] == vtDword) && left >= 5) {
-                push(readI32(code + pos + 1));
-                pos += 5;
-                continue;
-            }
-            if (code[pos] == vtDouble && left >= 9) {
-                push(readF64(code + pos + 1));
-                pos += 9;
-                continue;
-            }
+            if (numericOperand(tkLiteral)) continue;
             break;
         case tkVariable:
-            if (left >= 3 && code[pos] >= vtByte && code[pos] <= vtDouble) {
-                const uint8_t ty = code[pos];
-                push(loadPoolScalar(rt.store.scalars[ty], readI16(code + pos + 1), ty));
-                pos += 3;
-                continue;
-            }
+            if (numericOperand(tkVariable)) continue;
             break;
         case tkParameter:
-            if (left >= 2 && code[pos] >= 1 && code[pos] <= 7) {
-                push(numericParameter(rt, code[pos], slotIndex(rt.calls.level - 1, code[pos + 1])));
-                pos += 2;
-                continue;
-            }
+            if (numericOperand(tkParameter)) continue;
             break;
         case tkAdd:
             if (flag == kindNumber && nc >= 2) {
@@ -605,6 +565,5 @@ void evalTextInto(Runtime& rt, std::string& out) {
         out.clear();
 }
 
-uint8_t evaluateScratch(Runtime& rt) { return evaluate(rt, rt.scratchNumber, rt.scratchText); }
 
 }  // namespace ferry

@@ -41,7 +41,4 @@ inline int32_t evalRound(Runtime& rt) { return round32(evalNumber(rt)); }
 // buffer is swapped with out's, so no bytes are copied.
 void evalTextInto(Runtime& rt, std::string& out);
 
-// Evaluates into the runtime's scratch result and returns the kind.
-uint8_t evaluateScratch(Runtime& rt);
-
 }  // namespace ferry

@@ -34,12 +34,6 @@ void appendFixedValue(std::string& out, const TFixString& f) {
         out.append(static_cast<size_t>(f.length) - f.text.size(), ' ');
 }
 
-std::string fixedValue(const TFixString& f) {
-    std::string s;
-    appendFixedValue(s, f);
-    return s;
-}
-
 void assignFixed(TFixString& f, const std::string& text) {
     const size_t keep = f.length > 0 ? static_cast<size_t>(f.length) : 0;
     f.text.assign(text, 0, keep);
@@ -78,11 +72,6 @@ void pushVariant(Runtime& rt, EvalFrame& f, const VariantCell& cell) {
     } else {
         f.pushNumber(v);
     }
-}
-
-double variantNumber(Runtime& rt, const VariantCell& cell) {
-    if (cell.kind == vkText) return lenientNumber(cell.text, rt.decimalSeparator);
-    return cell.kind == vkExtended ? static_cast<double>(cell.extended) : cell.value;
 }
 
 void raiseListIndex(int index) { raise(formatMessage(msg::kListIndex, index)); }

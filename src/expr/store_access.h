@@ -71,7 +71,6 @@ void storePoolScalarGrowing(Bytes& pool, int index, uint8_t t, double v);
 // --- texts ---
 
 // A fixed string's value: its text padded with blanks to its declared length.
-std::string fixedValue(const TFixString& f);
 void appendFixedValue(std::string& out, const TFixString& f);
 // Stores at most `length` bytes of the text.
 void assignFixed(TFixString& f, const std::string& text);
@@ -80,8 +79,6 @@ void assignFixed(TFixString& f, const std::string& text);
 void assignVariant(VariantCell& cell, uint8_t kind, double number, const std::string& text);
 // Pushes a variant as the loading rule says: by the frame's current result-kind flag.
 void pushVariant(Runtime& rt, EvalFrame& f, const VariantCell& cell);
-// The variant's number (a text is read by the lenient number reader) and text.
-double variantNumber(Runtime& rt, const VariantCell& cell);
 
 // --- checked list access ---
 [[noreturn]] void raiseListIndex(int index);

@@ -30,13 +30,6 @@ struct ImageLayout {
     uint32_t mainStart = 0;           // first statement of the main code
 };
 
-// The registers of the set-register statements: a text and a number each, one shared kind.
-struct ValueRegisters {
-    std::string textA, textB;
-    double numberA = 0, numberB = 0;
-    uint8_t kind = 0;
-};
-
 struct Runtime {
     Runtime();
     ~Runtime();
@@ -56,14 +49,11 @@ struct Runtime {
     CallState calls;
     ControlState control;
     uint32_t randomSeed = 0;
-    ValueRegisters registers;
     TextOutput out;
     Console console{out};  // the text screen, keys and standard input; draws through `out`
 
     // --- expressions and data ---
     Store store;
-    double scratchNumber = 0;  // the scratch result of nested evaluations
-    std::string scratchText;
     std::vector<std::unique_ptr<EvalFrame>> evalFrames;  // one per nesting depth, reused
     int evalDepth = 0;
 

@@ -16,11 +16,6 @@ namespace ferry {
 
 // --- frame slots ---
 
-double numSlot(Runtime& rt, int index) {
-    const auto& v = rt.calls.numSlots;
-    return index >= 0 && static_cast<size_t>(index) < v.size() ? v[static_cast<size_t>(index)] : 0.0;
-}
-
 const std::string& strSlot(Runtime& rt, int index) { return listEntry(rt.calls.strSlots, index); }
 
 uint16_t refSlotIndex(Runtime& rt, int index) {

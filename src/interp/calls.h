@@ -7,10 +7,10 @@
 #include <cstdint>
 
 #include "expr/eval_frame.h"
+#include "host/runtime.h"
 
 namespace ferry {
 
-struct Runtime;
 
 // Statements (the opcode or statement code has been read).
 void execCall(Runtime& rt, bool addressIsExpression);        // stCall, stCallAddress
@@ -32,7 +32,10 @@ inline int slotIndex(int frame, int slot) { return 11 * frame + slot; }
 
 // Reads of the slots of a frame; a numeric or by-reference slot that was never stored reads
 // as zero, a missing string slot is a list index error.
-double numSlot(Runtime& rt, int index);
+inline double numSlot(Runtime& rt, int index) {
+    const auto& v = rt.calls.numSlots;
+    return index >= 0 && static_cast<size_t>(index) < v.size() ? v[static_cast<size_t>(index)] : 0.0;
+}
 const std::string& strSlot(Runtime& rt, int index);
 uint16_t refSlotIndex(Runtime& rt, int index);
 

@@ -31,9 +31,8 @@ uintptr_t prepareInterpreterStack() {
     return usable > kMargin ? here - (usable - kMargin) : here - usable / 2;
 }
 
-namespace {
 // Copies through the kernel, which reports a bad address as an error instead of a fault.
-bool probe(uintptr_t address, uint64_t length, bool write) {
+bool memoryReadable(uintptr_t address, uint64_t length) {
     if (length == 0) return true;
     if (address == 0 || address + length < address) return false;
     const size_t chunk = 1 << 16;
@@ -42,19 +41,10 @@ bool probe(uintptr_t address, uint64_t length, bool write) {
         const size_t n = static_cast<size_t>(length - done < chunk ? length - done : chunk);
         iovec local{buf.data(), n};
         iovec remote{reinterpret_cast<void*>(address + done), n};
-        ssize_t r = process_vm_readv(getpid(), &local, 1, &remote, 1, 0);
-        if (r != static_cast<ssize_t>(n)) return false;
-        if (write) {  // write the same bytes back: proves the range writable, changes nothing
-            r = process_vm_writev(getpid(), &local, 1, &remote, 1, 0);
-            if (r != static_cast<ssize_t>(n)) return false;
-        }
+        if (process_vm_readv(getpid(), &local, 1, &remote, 1, 0) != static_cast<ssize_t>(n)) return false;
         done += n;
     }
     return true;
 }
-}  // namespace
-
-bool memoryReadable(uintptr_t address, uint64_t length) { return probe(address, length, false); }
-bool memoryWritable(uintptr_t address, uint64_t length) { return probe(address, length, true); }
 
 }  // namespace ferry

@@ -16,8 +16,7 @@ void keepHeapInLowMemory();
 // the nesting guard raises a run-time error before the stack gets there.
 uintptr_t prepareInterpreterStack();
 
-// Whether a range of the process's memory can be read (or written) without a fault.
+// Whether a range of the process's memory can be read without a fault.
 bool memoryReadable(uintptr_t address, uint64_t length);
-bool memoryWritable(uintptr_t address, uint64_t length);
 
 }  // namespace ferry
