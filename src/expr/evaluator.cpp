@@ -170,6 +170,13 @@ inline void noNaN(double a, double b) {
         raise(msg::kInvalidFloatOp);  // comparing with a NaN is an invalid operation
 }
 
+// The result of tkAdd, tkSubtract or tkMultiply on two numbers, checked as the processor
+// would report it.
+[[gnu::always_inline]] inline double arithmetic(uint8_t token, double a, double b) {
+    const double r = token == tkAdd ? a + b : token == tkSubtract ? a - b : a * b;
+    return checkedOp(r, a, b);
+}
+
 // The result of a comparison token on two numbers (neither a NaN): -1 true, 0 false.
 [[gnu::always_inline]] inline double compareResult(uint8_t token, double a, double b) {
     bool r;
@@ -399,9 +406,7 @@ bool tryEvalSimpleNumber(Runtime& rt, double& v) {
     if (op != tkAdd && op != tkSubtract && op != tkMultiply && !(op >= tkEqual && op <= tkLessEqual)) return false;
     const double b = simpleOperandValue(rt, p[n1], p + n1 + 1);
     switch (op) {
-    case tkAdd: v = checkedOp(a + b, a, b); break;
-    case tkSubtract: v = checkedOp(a - b, a, b); break;
-    case tkMultiply: v = checkedOp(a * b, a, b); break;
+    case tkAdd: case tkSubtract: case tkMultiply: v = arithmetic(op, a, b); break;
     default:
         if (std::isnan(a) || std::isnan(b)) return false;  // the full evaluation raises the error
         v = compareResult(op, a, b);
@@ -470,26 +475,11 @@ EvalFrame& evalExpression(Runtime& rt) {
             if (numericOperand(tkParameter)) continue;
             break;
         case tkAdd:
-            if (flag == kindNumber && nc >= 2) {
-                --nc;
-                a = num[nc - 1], b = num[nc];
-                num[nc - 1] = checkedOp(a + b, a, b);
-                continue;
-            }
-            break;
         case tkSubtract:
-            if (flag == kindNumber && nc >= 2) {
-                --nc;
-                a = num[nc - 1], b = num[nc];
-                num[nc - 1] = checkedOp(a - b, a, b);
-                continue;
-            }
-            break;
         case tkMultiply:
             if (flag == kindNumber && nc >= 2) {
                 --nc;
-                a = num[nc - 1], b = num[nc];
-                num[nc - 1] = checkedOp(a * b, a, b);
+                num[nc - 1] = arithmetic(t, num[nc - 1], num[nc]);
                 continue;
             }
             break;
