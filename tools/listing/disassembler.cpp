@@ -90,6 +90,24 @@ void appendBytesBlock(std::string& out, const std::vector<uint8_t>& img, size_t 
     }
 }
 
+// A float operand from its bits: the shortest decimal that reads back to the same bits, or
+// 0x and the bits themselves (NaNs, and anything the decimal would not give back exactly).
+template <typename F>
+void appendFloat(std::string& out, uint64_t bits) {
+    F f;
+    std::memcpy(&f, &bits, sizeof f);
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, f);
+    F back = 0;
+    std::from_chars(buf, r.ptr, back);
+    if (!std::isnan(f) && std::memcmp(&back, &f, sizeof f) == 0) {
+        out.append(buf, r.ptr);
+        return;
+    }
+    std::snprintf(buf, sizeof buf, "0x%0*llX", static_cast<int>(2 * sizeof f), static_cast<unsigned long long>(bits));
+    out += buf;
+}
+
 class Disassembler;
 
 // The disassembler's side of the operand walk: reads bytes and prints them.
@@ -266,38 +284,16 @@ bool ByteReader::number(Prim kind, int64_t& value) {
             out_ += std::to_string(value);
         return true;
     }
-    case Prim::Single: {
+    case Prim::Single:
         if (!need(4)) return false;
-        const uint32_t bits = static_cast<uint32_t>(le(4));
-        float f;
-        std::memcpy(&f, &bits, 4);
-        char buf[64];
-        auto r = std::to_chars(buf, buf + sizeof buf, f);
-        float back = 0;
-        std::from_chars(buf, r.ptr, back);
-        if (std::isnan(f) || std::memcmp(&back, &f, 4) != 0)
-            std::snprintf(buf, sizeof buf, "0x%08X", bits), out_ += buf;
-        else
-            out_.append(buf, r.ptr);
+        appendFloat<float>(out_, le(4));
         value = 0;
         return true;
-    }
-    case Prim::Double: {
+    case Prim::Double:
         if (!need(8)) return false;
-        const uint64_t bits = le(8);
-        double d;
-        std::memcpy(&d, &bits, 8);
-        char buf[64];
-        auto r = std::to_chars(buf, buf + sizeof buf, d);
-        double back = 0;
-        std::from_chars(buf, r.ptr, back);
-        if (std::isnan(d) || std::memcmp(&back, &d, 8) != 0)
-            std::snprintf(buf, sizeof buf, "0x%016llX", static_cast<unsigned long long>(bits)), out_ += buf;
-        else
-            out_.append(buf, r.ptr);
+        appendFloat<double>(out_, le(8));
         value = 0;
         return true;
-    }
     case Prim::Text: {
         if (!need(2)) return false;
         const int16_t len = static_cast<int16_t>(le(2));
