@@ -13,6 +13,7 @@
 #include "host/format_message.h"
 #include "host/messages.h"
 #include "host/runtime_error.h"
+#include "platform/path_mapper.h"
 
 namespace ferry {
 
@@ -86,7 +87,8 @@ void TFileStream::setSize(int64_t size) {
     if (position() > size) seek(0, soFromEnd);
 }
 
-TFileStream* openFileStream(const std::string& path, const std::string& programName, uint32_t mode) {
+TFileStream* openFileStream(const std::string& programName, uint32_t mode) {
+    const MappedPath path = mapPath(programName);
     mode &= 0xFFFF;  // the mode is a 16-bit word
     const bool create = mode == fmCreate;
     int flags = O_CLOEXEC;
@@ -101,8 +103,8 @@ TFileStream* openFileStream(const std::string& path, const std::string& programN
         }
     }
     int fd = -1;
-    if (flags != -1) {
-        do fd = ::open(path.c_str(), flags, 0666);
+    if (flags != -1 && path.ok()) {
+        do fd = ::open(path.path.c_str(), flags, 0666);
         while (fd < 0 && errno == EINTR);
     }
     struct stat st {};

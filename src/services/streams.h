@@ -63,10 +63,10 @@ private:
 constexpr uint32_t fmCreate = 0xFFFF;
 constexpr uint32_t fmShareDenyNone = 0x40;
 
-// Opens `path` (already mapped to the Linux file system) in `mode`. On failure raises
+// Opens the file a program names (mapped by the path mapper) in `mode`. On failure raises
 // "Cannot open file NAME" or, for fmCreate, "Cannot create file NAME", where NAME is the
 // name as the program gave it. A directory cannot be opened as a file stream.
-TFileStream* openFileStream(const std::string& path, const std::string& programName, uint32_t mode);
+TFileStream* openFileStream(const std::string& programName, uint32_t mode);
 
 // A stream on a block of memory. The block's capacity grows in steps of 8 KiB and moves
 // only when it grows; its address is what the memory-address member hands to programs.

@@ -140,13 +140,13 @@ void TStringList::saveToStream(TStream& s) const {
     s.writeBuffer(t.data(), static_cast<int64_t>(t.size()));
 }
 
-void TStringList::loadFromFile(const std::string& path, const std::string& programName) {
-    std::unique_ptr<TFileStream> f(openFileStream(path, programName, 0 | fmShareDenyNone));
+void TStringList::loadFromFile(const std::string& programName) {
+    std::unique_ptr<TFileStream> f(openFileStream(programName, 0 | fmShareDenyNone));
     loadFromStream(*f);
 }
 
-void TStringList::saveToFile(const std::string& path, const std::string& programName) const {
-    std::unique_ptr<TFileStream> f(openFileStream(path, programName, fmCreate));
+void TStringList::saveToFile(const std::string& programName) const {
+    std::unique_ptr<TFileStream> f(openFileStream(programName, fmCreate));
     saveToStream(*f);
 }
 

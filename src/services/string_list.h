@@ -52,9 +52,9 @@ public:
 
     void loadFromStream(TStream& s);  // the lines from the position to the end
     void saveToStream(TStream& s) const;
-    // Files by their mapped path; `programName` is the name for the open error.
-    void loadFromFile(const std::string& path, const std::string& programName);
-    void saveToFile(const std::string& path, const std::string& programName) const;
+    // Files as the program names them (through the path mapper).
+    void loadFromFile(const std::string& programName);
+    void saveToFile(const std::string& programName) const;
 
     void addStrings(const TStringList& other);
 

@@ -184,11 +184,11 @@ TEST(FileStream, OpenModesAndErrors) {
     char dir[] = "/tmp/ferry-streams-XXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
     const std::string path = std::string(dir) + "/f.bin";
-    EXPECT_EQ(errorOf([&] { delete openFileStream(path, "C:\\f.bin", 0x40); }), "Cannot open file C:\\f.bin");
-    EXPECT_EQ(errorOf([&] { delete openFileStream(dir, "D", fmCreate); }), "Cannot create file D");
-    EXPECT_EQ(errorOf([&] { delete openFileStream(dir, "D", 0x40); }), "Cannot open file D");  // a folder
+    EXPECT_EQ(errorOf([&] { delete openFileStream(path, 0x40); }), "Cannot open file " + path);
+    EXPECT_EQ(errorOf([&] { delete openFileStream(dir, fmCreate); }), "Cannot create file " + std::string(dir));
+    EXPECT_EQ(errorOf([&] { delete openFileStream(dir, 0x40); }), "Cannot open file " + std::string(dir));  // a folder
     {
-        std::unique_ptr<TFileStream> f(openFileStream(path, "f", fmCreate));
+        std::unique_ptr<TFileStream> f(openFileStream(path, fmCreate));
         writeLine(*f, "one");
         writeLine(*f, "two");
         EXPECT_EQ(f->size(), 10);
@@ -196,8 +196,9 @@ TEST(FileStream, OpenModesAndErrors) {
         f->setPosition(0);
         EXPECT_EQ(readLine(*f), "one");
     }
+    EXPECT_EQ(errorOf([&] { delete openFileStream(path, 3); }), "Cannot open file " + path);  // no such access
     {
-        std::unique_ptr<TFileStream> f(openFileStream(path, "f", 0x40));  // read only
+        std::unique_ptr<TFileStream> f(openFileStream(std::string(dir) + "\\F.BIN", 0x40));  // read only
         EXPECT_EQ(f->write("x", 1), 0);                                     // refused quietly
         EXPECT_EQ(errorOf([&] { f->writeBuffer("x", 1); }), "Stream write error");
         f->seek(-5, soFromEnd);

@@ -126,12 +126,12 @@ TEST(StringList, FilesAndStreams) {
     const std::string path = std::string(dir) + "/l.txt";
     TStringList l;
     l.split("one,two", ",");
-    l.saveToFile(path, "L.TXT");
+    l.saveToFile(path);
     TStringList back;
     back.add("old");
-    back.loadFromFile(path, "L.TXT");
+    back.loadFromFile(std::string(dir) + "\\L.TXT");  // mapped: backslash, any letter case
     EXPECT_EQ(itemsOf(back), (std::vector<std::string>{"one", "two"}));
-    EXPECT_EQ(errorOf([&] { back.loadFromFile(path + ".none", "NONE.TXT"); }), "Cannot open file NONE.TXT");
+    EXPECT_EQ(errorOf([&] { back.loadFromFile(path + ".none"); }), "Cannot open file " + path + ".none");
 
     TMemoryStream m;
     m.write("skip\r\n", 6);
