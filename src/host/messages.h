@@ -24,6 +24,7 @@ inline constexpr const char* kListDuplicates = "String list does not allow dupli
 inline constexpr const char* kRegistryGetData = "Failed to get data for '%s'";
 inline constexpr const char* kRegistryDataType = "Invalid data type for '%s'";
 inline constexpr const char* kRegistrySetData = "Failed to set data for '%s'";
+inline constexpr const char* kInvalidCast = "Invalid class typecast";
 
 // Ferry's own reports.
 inline constexpr const char* kImageTooLong = "Program image length %d does not fit in the file";
@@ -41,8 +42,9 @@ inline constexpr const char* kGosubTooDeep = "Local subroutine jumps nested more
 inline constexpr const char* kSelectorSlot = "Selection slot %d out of range (0 to 10)";
 inline constexpr const char* kNumberWidth = "Number width %d out of range (0 to 8)";
 inline constexpr const char* kStreamElementType = "Stream elements of variable type %d are not allowed";
-inline constexpr const char* kStreamSlotEmpty = "File stream %d is not open";
 inline constexpr const char* kRegistryStore = "Registry store %s: %s";
+inline constexpr const char* kNoObject = "%s %d does not exist";
+inline constexpr const char* kArrayNotDeclared = "%s array %d is not declared";
 inline constexpr const char* kBadAddress = "Access violation at address %08X";
 
 }  // namespace ferry::msg

@@ -32,5 +32,6 @@ void registerArrayStatements(StatementTable& t);
 
 // Register functions of the modules that own top-level opcodes.
 void registerRecordOpcodes(OpcodeTable& t);
+void registerObjectOpcodes(OpcodeTable& t);
 
 }  // namespace ferry
