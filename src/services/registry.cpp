@@ -53,7 +53,7 @@ std::string TRegistry::resolve(const std::string& key) const {
 bool TRegistry::openKey(const std::string& key, bool canCreate) {
     const std::string target = resolve(key);
     const std::string named = isAbsolute(key) ? key.substr(1) : key;
-    const bool ok = (!canCreate || named.empty()) ? store_.keyExists(root_, target) : store_.createKey(root_, target);
+    const bool ok = (!canCreate || named.empty()) ? store().keyExists(root_, target) : store().createKey(root_, target);
     if (!ok) return false;
     const std::string path = (current_ != 0 && !isAbsolute(key)) ? path_ + "\\" + named : named;
     closeKey();
@@ -62,19 +62,19 @@ bool TRegistry::openKey(const std::string& key, bool canCreate) {
     return true;
 }
 
-bool TRegistry::createKey(const std::string& key) { return store_.createKey(root_, resolve(key)); }
+bool TRegistry::createKey(const std::string& key) { return store().createKey(root_, resolve(key)); }
 
 bool TRegistry::deleteKey(const std::string& key) {
     const std::string target = resolve(key);
     if ((isAbsolute(key) ? key.substr(1) : key).empty()) return false;
-    return store_.deleteKey(root_, target);
+    return store().deleteKey(root_, target);
 }
 
-bool TRegistry::keyExists(const std::string& key) { return store_.keyExists(root_, resolve(key)); }
+bool TRegistry::keyExists(const std::string& key) { return store().keyExists(root_, resolve(key)); }
 
 void TRegistry::moveKey(const std::string& oldKey, const std::string& newKey, bool deleteOld) {
     const std::string from = resolve(oldKey), to = resolve(newKey);
-    if (store_.keyExists(root_, from) && !store_.keyExists(root_, to)) store_.moveKey(root_, from, to, deleteOld);
+    if (store().keyExists(root_, from) && !store().keyExists(root_, to)) store().moveKey(root_, from, to, deleteOld);
 }
 
 bool TRegistry::connect(const std::string& computer) {
@@ -89,23 +89,23 @@ bool TRegistry::connect(const std::string& computer) {
 
 std::vector<std::string> TRegistry::subkeyNames() {
     if (current_ == 0) return {};
-    return store_.subkeyNames(root_, normaliseKeyPath(path_));
+    return store().subkeyNames(root_, normaliseKeyPath(path_));
 }
 
 std::vector<std::string> TRegistry::valueNames() {
     if (current_ == 0) return {};
-    return store_.valueNames(root_, normaliseKeyPath(path_));
+    return store().valueNames(root_, normaliseKeyPath(path_));
 }
 
 RegValue TRegistry::readValue(const std::string& name) {
     if (current_ != 0) {
-        if (auto v = store_.getValue(root_, normaliseKeyPath(path_), name)) return *v;
+        if (auto v = store().getValue(root_, normaliseKeyPath(path_), name)) return *v;
     }
     raise(formatMessageText(msg::kRegistryGetData, name));
 }
 
 void TRegistry::writeValue(const std::string& name, const RegValue& v) {
-    if (current_ == 0 || !store_.setValue(root_, normaliseKeyPath(path_), name, v))
+    if (current_ == 0 || !store().setValue(root_, normaliseKeyPath(path_), name, v))
         raise(formatMessageText(msg::kRegistrySetData, name));
 }
 
@@ -159,26 +159,26 @@ void TRegistry::writeBinary(const std::string& name, const std::string& bytes) {
 }
 
 bool TRegistry::deleteValue(const std::string& name) {
-    return current_ != 0 && store_.deleteValue(root_, normaliseKeyPath(path_), name);
+    return current_ != 0 && store().deleteValue(root_, normaliseKeyPath(path_), name);
 }
 
 bool TRegistry::valueExists(const std::string& name) {
-    return current_ != 0 && store_.getValue(root_, normaliseKeyPath(path_), name).has_value();
+    return current_ != 0 && store().getValue(root_, normaliseKeyPath(path_), name).has_value();
 }
 
 void TRegistry::renameValue(const std::string& oldName, const std::string& newName) {
-    if (current_ != 0) store_.renameValue(root_, normaliseKeyPath(path_), oldName, newName);
+    if (current_ != 0) store().renameValue(root_, normaliseKeyPath(path_), oldName, newName);
 }
 
 int32_t TRegistry::dataSize(const std::string& name) {
     if (current_ == 0) return -1;
-    const auto v = store_.getValue(root_, normaliseKeyPath(path_), name);
+    const auto v = store().getValue(root_, normaliseKeyPath(path_), name);
     return v ? static_cast<int32_t>(v->data.size()) : -1;
 }
 
 int TRegistry::dataType(const std::string& name) {
     if (current_ == 0) return rdUnknown;
-    const auto v = store_.getValue(root_, normaliseKeyPath(path_), name);
+    const auto v = store().getValue(root_, normaliseKeyPath(path_), name);
     return v ? v->type : rdUnknown;
 }
 

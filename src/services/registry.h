@@ -8,16 +8,21 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "objects/object.h"
 #include "services/registry_store.h"
 
 namespace ferry {
 
-class TRegistry {
+class TRegistry : public Object {
 public:
-    explicit TRegistry(RegistryStore& store) : store_(store) {}
+    // The store is asked for on first use, so that a program that only declares a registry
+    // object never opens the database.
+    explicit TRegistry(std::function<RegistryStore&()> store) : storeOf_(std::move(store)) {}
+    explicit TRegistry(RegistryStore& store) : storeOf_([&store]() -> RegistryStore& { return store; }) {}
 
     int32_t rootKey() const { return root_; }
     void setRootKey(int32_t root);  // closes the open key when the root changes
@@ -61,7 +66,9 @@ private:
     RegValue readValue(const std::string& name);
     void writeValue(const std::string& name, const RegValue& v);
 
-    RegistryStore& store_;
+    RegistryStore& store() const { return storeOf_(); }
+
+    std::function<RegistryStore&()> storeOf_;
     int32_t root_ = HKEY_CURRENT_USER;
     uint32_t current_ = 0;
     std::string path_;

@@ -8,14 +8,15 @@
 #include <cstdint>
 #include <string>
 
+#include "objects/object.h"
+
 namespace ferry {
 
 // Origins of a seek.
 enum SeekOrigin : int { soFromBeginning = 0, soFromCurrent = 1, soFromEnd = 2 };
 
-class TStream {
+class TStream : public Object {
 public:
-    virtual ~TStream() = default;
 
     // Transfers up to `count` bytes at the position and moves it by the bytes moved; returns
     // how many (0 at the end, for a negative count, or when the medium refuses).

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "objects/object.h"
 #include "services/streams.h"
 
 namespace ferry {
@@ -21,7 +22,7 @@ int compareText(const std::string& a, const std::string& b);
 // What an added text that is already in a sorted list does.
 enum Duplicates : uint8_t { dupIgnore = 0, dupAccept = 1, dupError = 2 };
 
-class TStringList {
+class TStringList : public Object {
 public:
     int count() const { return static_cast<int>(items_.size()); }
 
