@@ -13,6 +13,7 @@
 #include "host/format_message.h"
 #include "host/messages.h"
 #include "host/runtime_error.h"
+#include "platform/low_memory.h"
 #include "platform/path_mapper.h"
 
 namespace ferry {
@@ -118,7 +119,7 @@ TFileStream* openFileStream(const std::string& programName, uint32_t mode) {
 
 // --- TMemoryStream ---
 
-TMemoryStream::~TMemoryStream() { std::free(memory_); }
+TMemoryStream::~TMemoryStream() { freeProgramBlock(memory_); }
 
 void TMemoryStream::setCapacity(int64_t capacity) {
     constexpr int64_t kDelta = 0x2000;
@@ -126,16 +127,14 @@ void TMemoryStream::setCapacity(int64_t capacity) {
     else capacity = 0;
     if (capacity == capacity_) return;
     if (capacity == 0) {
-        std::free(memory_);
+        freeProgramBlock(memory_);
         memory_ = nullptr;
         capacity_ = 0;
         return;
     }
     checkBlockBytes(static_cast<uint64_t>(capacity));
-    // The process heap lies in low memory, so the block's address fits a program's variable.
-    void* p = std::realloc(memory_, static_cast<size_t>(capacity));
-    if (!p) raise(msg::kOutOfMemory);
-    memory_ = static_cast<uint8_t*>(p);
+    // The block comes from the low-memory region, so its address fits a program's variable.
+    memory_ = static_cast<uint8_t*>(resizeProgramBlock(memory_, static_cast<size_t>(capacity)));
     if (capacity > capacity_) std::memset(memory_ + capacity_, 0, static_cast<size_t>(capacity - capacity_));
     capacity_ = capacity;
 }
