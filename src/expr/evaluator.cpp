@@ -6,6 +6,7 @@
 
 #include "expr/arrays.h"
 #include "expr/builtin_table.h"
+#include "expr/external_calls.h"
 #include "expr/power.h"
 #include "expr/record_tokens.h"
 #include "expr/store_access.h"
@@ -294,9 +295,9 @@ void charAt(EvalFrame& f) {
     case tkRecordSize:
     case tkRecordAddress:
     case tkRecordArrayAddress: evalRecordToken(rt, f, t); break;
+    case tkExternalCall: callExternalFromExpression(rt, f); break;
     case tkMember:
     case tkArrayMember:
-    case tkExternalCall:
         raise(formatMessage(msg::kNotImplemented, std::string(codeInfo(CodeKind::Token, t).name).c_str()));
 
     case tkAdd:

@@ -16,6 +16,8 @@ inline constexpr const char* kNotAFloat = "'%s' is not a valid floating point va
 inline constexpr const char* kFormatInvalid = "Format '%s' invalid or incompatible with argument";
 inline constexpr const char* kFormatNoArgument = "No argument for format '%s'";
 inline constexpr const char* kStreamRead = "Stream read error";
+inline constexpr const char* kCantFindLibrary = "Can't find library ";
+inline constexpr const char* kCantFindFunction = "Can't find function ";
 
 // Ferry's own reports.
 inline constexpr const char* kImageTooLong = "Program image length %d does not fit in the file";
@@ -32,5 +34,8 @@ inline constexpr const char* kReturnAtLevel0 = "Return without a routine call (c
 inline constexpr const char* kGosubTooDeep = "Local subroutine jumps nested more than 101 deep";
 inline constexpr const char* kSelectorSlot = "Selection slot %d out of range (0 to 10)";
 inline constexpr const char* kBadAddress = "Access violation at address %08X";
+inline constexpr const char* kNotInSandbox = "%s is not carried out in a sandboxed run";
+inline constexpr const char* kTooManyExternalArguments = "An external call passes %d arguments; at most 20 are allowed";
+inline constexpr const char* kExternalArgumentType = "An external call argument of type %d has no meaning";
 
 }  // namespace ferry::msg

@@ -20,6 +20,8 @@
 
 namespace ferry {
 
+struct NativeState;
+
 constexpr int kMaxResources = 201;
 
 // Where the sections of the program image are.
@@ -56,6 +58,7 @@ struct Runtime {
     Store store;
     std::vector<std::unique_ptr<EvalFrame>> evalFrames;  // one per nesting depth, reused
     int evalDepth = 0;
+    std::unique_ptr<NativeState> native;  // external libraries and callbacks, made on first use
 
     // --- nesting guard: runs and evaluations together ---
     int nesting = 0;

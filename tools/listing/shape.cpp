@@ -22,6 +22,9 @@ const std::map<std::string, std::string, std::less<>>& namedShapes() {
         {"recparam", "b{37:b{63:b h ^1{1-8:E|14-21:S E|*:}|*:}|*:}"},
         // The source of a record copy: a parameter slot, a record, or a record-array element.
         {"recsource", "b{12:b|37:h|*:h S}"},
+        // An argument of an external call: a type byte, then an expression (types below 30)
+        // or an object index (-1: a slot byte follows).
+        {"extarg", "b{0-29:E|*:h{65535:b|*:}}"},
     };
     return m;
 }
@@ -72,10 +75,11 @@ private:
             const int64_t operand = number();
             return parseChoice(static_cast<int>(operand));
         }
-        if (c == 'r' && i_ + 1 < s_.size() && s_[i_ + 1] >= '0' && s_[i_ + 1] <= '9') {
+        if ((c == 'r' || c == 'x') && i_ + 1 < s_.size() && s_[i_ + 1] >= '0' && s_[i_ + 1] <= '9') {
             ++i_;
             ShapeNode n;
             n.kind = ShapeNode::Kind::Repeat;
+            n.externalCount = c == 'x';
             n.repeatOperand = static_cast<int>(number());
             n.items.push_back(parseParenthesized());
             return n;
@@ -230,7 +234,8 @@ bool walkShape(const ShapeNode& shape, OperandIO& io, std::vector<int64_t>& valu
     }
     case ShapeNode::Kind::Repeat: {
         const size_t k = static_cast<size_t>(shape.repeatOperand);
-        const int64_t n = k < values.size() ? values[k] : 0;
+        int64_t n = k < values.size() ? values[k] : 0;
+        if (shape.externalCount && n > 200) n = 255 - n;  // 201 to 255 stand for 54 down to 0
         for (int64_t i = 0; i < n; ++i)
             if (!walkShape(shape.items[0], io, values)) return false;
         return true;
