@@ -13,6 +13,7 @@
 #include "expr/stand_ins/stand_in_functions.h"
 #include "expr/stand_ins/stand_in_paths.h"
 #include "host/runtime.h"
+#include "platform/path_mapper.h"
 
 namespace ferry::standin {
 namespace {
@@ -82,22 +83,19 @@ uint32_t getTempPath(StandInCall& call) {
 }
 
 uint32_t getCurrentDirectory(StandInCall& call) {
-    char here[PATH_MAX];
-    if (!getcwd(here, sizeof here)) {
+    const std::string here = currentDirectory();
+    if (here.empty()) {
         standInLastError() = windowsError(errno);
         return 0;
     }
     return copyOrNeed(call, 1, here, call.u32(0));
 }
 
+// SetCurrentDirectoryA(path): through the path rules, which also keep the current drive.
 uint32_t setCurrentDirectory(StandInCall& call) {
-    const HostPath p = hostPath(call.text(0));
-    if (p.error) {
-        standInLastError() = p.error;
-        return 0;
-    }
-    if (chdir(p.path.c_str()) != 0) {
-        standInLastError() = errno == ENOENT ? kErrorFileNotFound : windowsError(errno);
+    const WinError e = changeDirectory(call.text(0));
+    if (e != WinError::Success) {
+        standInLastError() = static_cast<uint32_t>(e);
         return 0;
     }
     return 1;

@@ -21,8 +21,9 @@ std::string trim(const std::string& s) {
 }
 
 std::string profilePath(const std::string& name) {
-    if (name.find_first_of("\\/:") == std::string::npos) return windowsFolder() + "/" + name;
-    return hostPath(name).path;
+    if (name.find_first_of("\\/:") != std::string::npos) return hostPath(name).path;
+    windowsFolder();  // made when missing
+    return hostPath("C:\\Windows\\" + name).path;
 }
 
 std::vector<std::string> readLines(const std::string& path) {
