@@ -25,6 +25,7 @@ struct Table {
         registerConsoleBuiltins(fns);
         registerMemoryBuiltins(fns);
         registerExternalCallBuiltins(fns);
+        registerDialogBuiltins(fns);
     }
 };
 

@@ -26,6 +26,7 @@ void registerCommandLineBuiltins(BuiltinTable& t);
 void registerConsoleBuiltins(BuiltinTable& t);
 void registerMemoryBuiltins(BuiltinTable& t);
 void registerExternalCallBuiltins(BuiltinTable& t);
+void registerDialogBuiltins(BuiltinTable& t);
 
 // Reads the function number and runs the function.
 void callBuiltin(Runtime& rt, EvalFrame& f);

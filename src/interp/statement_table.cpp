@@ -26,6 +26,7 @@ struct Table {
         registerArrayStatements(fns);
         registerMemoryStatements(fns);
         registerExternalCallStatements(fns);
+        registerMessageStatements(fns);
     }
 };
 

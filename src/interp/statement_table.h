@@ -31,6 +31,7 @@ void registerRandomStatements(StatementTable& t);
 void registerArrayStatements(StatementTable& t);
 void registerMemoryStatements(StatementTable& t);
 void registerExternalCallStatements(StatementTable& t);
+void registerMessageStatements(StatementTable& t);
 
 // Register functions of the modules that own top-level opcodes.
 void registerRecordOpcodes(OpcodeTable& t);
