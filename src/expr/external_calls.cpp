@@ -1,7 +1,6 @@
 #include "expr/external_calls.h"
 
 #include <ffi.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <string>
@@ -18,6 +17,7 @@
 #include "host/runtime.h"
 #include "interp/calls.h"
 #include "interp/codes.h"
+#include "interp/message_box.h"
 #include "interp/statement_table.h"
 
 namespace ferry {
@@ -61,13 +61,11 @@ std::string upperCase(std::string s) {
 // Values 201 to 255 of the count byte stand for 54 down to 0 arguments.
 int argumentCount(uint8_t n) { return n > 200 ? 255 - n : n; }
 
-// Tells the user that a call cannot be made: the system's message box text ("Can't find
-// library " or "Can't find function ", a carriage return, the name). Without a desktop it
-// goes to standard error, the carriage return as a line break, after the output so far.
+// Tells the user that a call cannot be made: the system's message text ("Can't find
+// library " or "Can't find function ", a carriage return, the name) in a message box, or
+// on the terminal or standard error while there is no desktop.
 void reportCallFailure(Runtime& rt, const char* message, const std::string& name) {
-    rt.out.flush();
-    const std::string line = std::string(message) + "\n" + name + "\n";
-    [[maybe_unused]] ssize_t w = ::write(2, line.data(), line.size());
+    showMessage(rt, std::string(message) + "\r" + name);
 }
 
 // A text argument that is one string variable alone: with one or two arguments the callee

@@ -1,9 +1,8 @@
 // user32 stand-ins: screen metrics, message boxes, key states and window lookup. Until the
 // desktop exists there is no screen to measure and no window to find.
-#include <unistd.h>
-
 #include "expr/stand_ins/stand_in_functions.h"
 #include "host/runtime.h"
+#include "interp/message_box.h"
 
 namespace ferry::standin {
 
@@ -16,23 +15,10 @@ uint32_t getSystemMetrics(StandInCall& call) {
     }
 }
 
-// MessageBoxA(window, text, caption, type): without a display the text goes to standard
-// error and the result is the default button's ID, as a dialog closed with Enter gives.
+// MessageBoxA(window, text, caption, type): Ferry's message box (the window is ignored);
+// the ID of the button chosen.
 uint32_t messageBox(StandInCall& call) {
-    const uint32_t type = call.u32(3);
-    // The buttons of each button set (MB_OK .. MB_RETRYCANCEL), as IDOK 1, IDCANCEL 2,
-    // IDABORT 3, IDRETRY 4, IDIGNORE 5, IDYES 6, IDNO 7.
-    static const uint32_t kButtons[6][3] = {{1, 0, 0}, {1, 2, 0}, {3, 4, 5}, {6, 7, 2}, {6, 7, 0}, {4, 2, 0}};
-    const uint32_t set = type & 0xF;
-    const uint32_t* buttons = kButtons[set < 6 ? set : 0];
-    const uint32_t wanted = (type >> 8) & 0xF;  // MB_DEFBUTTON1 .. 3
-    const uint32_t chosen = wanted < 3 && buttons[wanted] ? buttons[wanted] : buttons[0];
-    call.rt.out.flush();
-    std::string line = call.text(2);
-    if (!line.empty()) line += ": ";
-    line += call.text(1) + "\n";
-    [[maybe_unused]] ssize_t w = ::write(2, line.data(), line.size());
-    return chosen;
+    return static_cast<uint32_t>(ferry::messageBox(call.rt, call.text(1), call.text(2), call.u32(3)));
 }
 
 uint32_t getKeyState(StandInCall&) { return 0; }
