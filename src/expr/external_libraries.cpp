@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include "expr/stand_ins/stand_in.h"
+#include "platform/path_mapper.h"
 
 namespace ferry {
 
@@ -27,14 +28,19 @@ const LoadedLibrary* LibraryTable::find(std::string_view name) const {
 }
 
 // The Windows system libraries are answered by the stand-ins; every other name goes to the
-// platform's loader as it is written (a shared object's file name or path). A handle is a
-// number of Ferry's own, nonzero and distinct per load, shaped like a module base address.
+// platform's loader: a bare file name as it is written (the loader searches its folders), a
+// name with a backslash or a drive letter through the path rules. A handle is a number of
+// Ferry's own, nonzero and distinct per load, shaped like a module base address.
 LoadedLibrary LibraryTable::lookupOrLoad(const std::string& name, const std::string& file) {
     if (const LoadedLibrary* e = find(name)) return *e;
     LoadedLibrary e;
     e.name = name;
     e.standIn = standInLibraryName(file);
-    if (e.standIn.empty() && !file.empty()) e.module = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (e.standIn.empty() && !file.empty()) {
+        const bool windowsPath = file.find('\\') != std::string::npos || (file.size() >= 2 && file[1] == ':');
+        const std::string path = windowsPath ? mapPath(file).path : file;
+        if (!path.empty()) e.module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    }
     if (!e.standIn.empty() || e.module) e.handle = 0x10000000 + 0x10000 * (++loads_ & 0x3FFF);
     entries_.push_back(std::move(e));
     return entries_.back();
