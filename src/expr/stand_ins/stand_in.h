@@ -41,7 +41,7 @@ public:
     // The zero-terminated text that argument i points to (the empty text for address 0).
     std::string text(size_t i) const;
     // Writes bytes at the address argument i gives. A text argument's own bytes are never
-    // overrun: the write is cut to the bytes that lie there.
+    // overrun: the write is cut to the text's length (its terminating zero stays).
     void write(size_t i, const void* bytes, size_t n) const;
     // The 32-bit value at the address argument i gives (checked).
     uint32_t readU32(size_t i) const;

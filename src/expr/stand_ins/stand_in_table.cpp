@@ -83,7 +83,8 @@ std::string StandInCall::text(size_t i) const { return textAt(address(i)); }
 void StandInCall::write(size_t i, const void* bytes, size_t n) const {
     const uintptr_t to = address(i);
     if (to == 0) return;
-    if (i < args_.size() && args_[i].type == 0) n = std::min(n, args_[i].capacity);
+    // A text's own bytes end at its terminating zero, which stays as it is.
+    if (i < args_.size() && args_[i].type == 0) n = std::min(n, args_[i].capacity - 1);
     writeMemory(rt, to, bytes, n);
 }
 
