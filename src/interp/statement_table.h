@@ -35,5 +35,6 @@ void registerMessageStatements(StatementTable& t);
 
 // Register functions of the modules that own top-level opcodes.
 void registerRecordOpcodes(OpcodeTable& t);
+void registerObjectOpcodes(OpcodeTable& t);
 
 }  // namespace ferry

@@ -15,14 +15,14 @@ uint32_t windowsError(int errnoValue) { return static_cast<uint32_t>(winErrorFro
 
 namespace {
 
-// A folder on drive C, made when missing so that programs can keep files there.
+// A folder on drive C, made (with the folders above it) when missing, so that programs can
+// keep files there.
 std::string folderOnDriveC(const char* programPath) {
-    const MappedPath m = mapPath(programPath);
-    std::string partial;
-    const std::string root = driveFolder('C');
-    for (size_t i = root.size() + 1; i <= m.path.size(); ++i)
-        if (i == m.path.size() || m.path[i] == '/') mkdir(m.path.substr(0, i).c_str(), 0777);
-    return m.path;
+    const std::string path = mapPath(programPath).path;
+    driveFolder('C');
+    for (size_t i = 1; i <= path.size(); ++i)
+        if (i == path.size() || path[i] == '/') mkdir(path.substr(0, i).c_str(), 0777);
+    return path;
 }
 
 }  // namespace
