@@ -19,6 +19,8 @@
 #include "interp/codes.h"
 #include "interp/message_box.h"
 #include "interp/statement_table.h"
+#include "lists/rectangle_records.h"
+#include "services/notify_icon_records.h"
 
 namespace ferry {
 
@@ -116,8 +118,8 @@ void readArguments(Runtime& rt, int n, std::vector<NativeArg>& args, std::vector
 
 // What each argument passes: a text the address of zero-terminated bytes (with one or two
 // arguments the text's own bytes, a string variable's included; with three or more a copy),
-// a number its rounded value in the width of its type. Object references other than the
-// rectangle and notification-icon records pass nothing.
+// a number its rounded value in the width of its type, a rectangle or notification-icon
+// record the address of its bytes. Other object references pass nothing.
 void prepareArguments(Runtime& rt, std::vector<NativeArg>& args, const std::vector<TextVariable>& variables,
                       std::vector<std::string>& copies) {
     const bool ownBytes = args.size() <= 2;
@@ -140,10 +142,12 @@ void prepareArguments(Runtime& rt, std::vector<NativeArg>& args, const std::vect
         case vtDword: a.integer = static_cast<uint32_t>(round32(a.number)); break;
         case vtSingle:
         case vtDouble: break;
-        case 68:
-        case 71:
-            raise(formatMessage(msg::kNotImplemented,
-                                formatMessage("An external call argument of object type %d", a.type).c_str()));
+        case 68:  // a rectangle record: the address of its four 32-bit integers
+            a.pointer = reinterpret_cast<uintptr_t>(rectangleRecord(rt, static_cast<int32_t>(a.number)).fields);
+            break;
+        case 71:  // a notification-icon record: the address of its 88 bytes
+            a.pointer = reinterpret_cast<uintptr_t>(notifyIconRecord(rt, static_cast<int32_t>(a.number)).bytes);
+            break;
         default:
             if (a.type < 30) raise(formatMessage(msg::kExternalArgumentType, a.type));
             a.present = false;
@@ -166,7 +170,9 @@ union ArgValue {
 
 ffi_type* argumentType(uint8_t type) {
     switch (type) {
-    case vtString: return &ffi_type_pointer;
+    case vtString:
+    case 68:
+    case 71: return &ffi_type_pointer;
     case vtByte: return &ffi_type_uint8;
     case vtShort: return &ffi_type_sint16;
     case vtLong: return &ffi_type_sint32;
@@ -189,7 +195,9 @@ CallResult callNative(void* fn, const std::vector<NativeArg>& args, int resultTy
         if (!a.present) continue;
         ArgValue& v = values[i];
         switch (a.type) {
-        case vtString: v.pointer = reinterpret_cast<void*>(a.pointer); break;
+        case vtString:
+        case 68:
+        case 71: v.pointer = reinterpret_cast<void*>(a.pointer); break;
         case vtByte: v.u8 = static_cast<uint8_t>(a.integer); break;
         case vtShort: v.i16 = static_cast<int16_t>(a.integer); break;
         case vtLong: v.i32 = static_cast<int32_t>(a.integer); break;

@@ -14,6 +14,7 @@
 #include "expr/stand_ins/stand_in_paths.h"
 #include "host/runtime.h"
 #include "platform/path_mapper.h"
+#include "services/notify_icon_records.h"
 
 namespace ferry::standin {
 namespace {
@@ -104,7 +105,7 @@ uint32_t setCurrentDirectory(StandInCall& call) {
 // GetModuleFileNameA(module, buffer, size): the program's path for module 0; a buffer too
 // small gets the path cut to size - 1 bytes and the call returns size.
 uint32_t getModuleFileName(StandInCall& call) {
-    if (call.u32(0) != 0) {
+    if (call.u32(0) != 0 && call.i32(0) != moduleInstanceHandle()) {
         standInLastError() = 126;  // ERROR_MOD_NOT_FOUND
         return 0;
     }

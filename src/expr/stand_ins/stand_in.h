@@ -20,7 +20,7 @@ struct NativeArg {
     double number = 0;         // the evaluated number (0 for a text)
     std::string text;          // the evaluated text (for the one- and two-argument rule, the
                                // variable's bytes are passed instead when the text is one)
-    uintptr_t pointer = 0;     // a text: the address of the bytes passed
+    uintptr_t pointer = 0;     // a text or a record: the address of the bytes passed
     size_t capacity = 0;       // a text: how many bytes lie there, the terminating zero included
     int64_t integer = 0;       // a number as its integer slot carries it (rounded, narrowed)
     bool present = true;       // false for an argument the program did not pass

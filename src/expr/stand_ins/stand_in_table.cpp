@@ -67,14 +67,14 @@ uint32_t& standInLastError() {
 uint32_t StandInCall::u32(size_t i) const {
     if (i >= args_.size()) return 0;
     const NativeArg& a = args_[i];
-    if (a.type == 0) return static_cast<uint32_t>(a.pointer);
+    if (a.type == 0 || a.type >= 30) return static_cast<uint32_t>(a.pointer);
     if (a.type == 6 || a.type == 7) return static_cast<uint32_t>(static_cast<int64_t>(a.number));
     return static_cast<uint32_t>(a.integer);
 }
 
 uintptr_t StandInCall::address(size_t i) const {
     if (i >= args_.size()) return 0;
-    if (args_[i].type == 0) return args_[i].pointer;
+    if (args_[i].type == 0 || args_[i].type >= 30) return args_[i].pointer;
     return machineAddress(static_cast<int32_t>(u32(i)));
 }
 
