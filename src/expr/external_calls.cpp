@@ -90,7 +90,9 @@ std::string* resolveTextVariable(Runtime& rt, const TextVariable& v) {
     switch (v.token) {
     case tkVariable: return &listEntry(rt.store.strings, v.index);
     case tkLocal: return &listEntry(localRecord(rt).strings, v.index);
-    case tkParameter: return &listEntry(rt.calls.strSlots, slotIndex(rt.calls.level - 1, v.index));
+    case tkParameter:
+        if (rt.calls.level < 1) return nullptr;  // the main code has no parameters of its own
+        return &listEntry(rt.calls.strSlots, slotIndex(rt.calls.level - 1, v.index));
     default: return nullptr;
     }
 }
