@@ -12,7 +12,8 @@ Expectations, anywhere in the listing:
   ;- text        text with no line end
                  (escapes in expected text: \\r \\n \\t \\\\ \\xHH)
   ;! exit: N           expected exit status (default 0)
-  ;! stderr: TEXT      a text standard error must contain (default: standard error is empty)
+  ;! stderr: TEXT      a text standard error must contain (default: standard error is empty);
+                       several such lines must all be found, in order; escapes as above
   ;! args: A B ...     command-line arguments for the program
   ;! stdin: TEXT       standard input (escapes as above; default empty)
   ;! env: NAME=VALUE   an environment variable for the program
@@ -70,7 +71,7 @@ def parse_expectations(text: str):
         if key == "exit":
             exp["exit"] = int(value)
         elif key == "stderr":
-            exp["stderr"] = value
+            exp["stderr"] = (exp["stderr"] or []) + [unescape(value).decode("latin-1")]
         elif key == "args":
             exp["args"] = shlex.split(value)
         elif key == "stdin":
@@ -170,8 +171,14 @@ def main():
     if exp["stderr"] is None:
         if err:
             failures.append(f"unexpected standard error: {err!r}")
-    elif exp["stderr"] not in err:
-        failures.append(f"standard error {err!r} does not contain {exp['stderr']!r}")
+    else:
+        at = 0
+        for want in exp["stderr"]:
+            found = err.find(want, at)
+            if found < 0:
+                failures.append(f"standard error {err!r} does not contain {want!r} (in order)")
+                break
+            at = found + len(want)
 
     for f in failures:
         print("FAIL:", f)
