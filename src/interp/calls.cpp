@@ -48,8 +48,8 @@ void growFrameStores(CallState& cs, int g) {
 }
 
 // The element of an array passed by reference with an element marker: the index named is
-// the element's own number (a variant cell for variant arrays). Records have no such
-// element index: nothing is read and the index is 0.
+// the element's own number (a variant cell for variant arrays, an object of an object
+// array). Records and types without addressable elements read nothing and give 0.
 uint16_t elementIndex(Runtime& rt, uint8_t kind, int arrayNumber) {
     if (kind == vtVariant) {
         const int32_t pos = elementPosition(rt, arrayDescriptor(rt, vtVariant, arrayNumber), vtVariant);

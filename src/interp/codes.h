@@ -2,6 +2,8 @@
 // statement codes, expression tokens and built-in function numbers. The interpreter switches
 // on the enums; the assembler, the disassembler and the operand-consumption test read the
 // names and shapes from the tables below.
+// The object types and each type's member codes have the parallel tables of
+// objects/object_codes.h (objectTypeInfo, memberInfo, memberByName).
 #pragma once
 
 #include <cstdint>

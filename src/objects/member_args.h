@@ -13,8 +13,8 @@
 //   to     argTypeFirst type-first object reference
 //   rect   argRectangle rectangle reference: the record index
 //   h      argHandler   4 raw bytes: a handler address
-//   r      argResource  1 raw byte: a resource number (fetchResource copies it to the
-//                       scratch stream and keeps the code position)
+//   r      argResource  1 raw byte: a resource number; argResourceFetched also copies the
+//                       resource into the scratch stream (the code position is kept)
 //   b      argIgnored   1 raw byte, read and ignored
 //   nl     argIntList   a list of expressions: a separator byte, then while it is not 11
 //                       one expression and the next separator
@@ -56,6 +56,9 @@ void argObjectList(Runtime& rt, F each) {
 }
 inline int32_t argHandler(Runtime& rt) { return rt.code.i32(); }
 inline uint8_t argResource(Runtime& rt) { return rt.code.u8(); }
+// Reads r and copies that resource into the scratch stream (rt.scratch, from position 0);
+// the code position stays right after the r byte.
+inline void argResourceFetched(Runtime& rt) { fetchResource(rt, rt.code.u8()); }
 inline void argIgnored(Runtime& rt) { rt.code.u8(); }
 template <typename F>
 void argIntList(Runtime& rt, F each) {

@@ -37,7 +37,7 @@ auto missingMember(Runtime& rt, uint8_t type, uint8_t member) {
     if (auto fn = memberFunction<Expression>(type, member)) return fn;
     const std::string typeText = std::string(t.className) + " (type " + std::to_string(type) + ")";
     if (!hasMemberTable(type) && !typeRegistration(type).members)
-        raise(formatMessage(msg::kNotImplemented, ("Members of " + typeText).c_str()));
+        raise(formatMessage(msg::kNotImplemented, ("Member dispatch on " + typeText).c_str()));
     const MemberInfo& info = memberInfo(type, member);
     if (Expression ? info.hasExpression() : info.hasStatement())
         raise(formatMessage(msg::kNotImplemented,

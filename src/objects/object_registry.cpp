@@ -27,7 +27,7 @@ std::unique_ptr<Object> createObject(Runtime& rt, ObjectRef object) {
     if (!reg.create) provideType(rt, object.type);
     if (!reg.create)
         raise(formatMessage(msg::kNotImplemented,
-                            formatMessage("Objects of type %d (%s)", object.type, typeName(object.type).c_str()).c_str()));
+                            formatMessage("Creating objects of type %d (%s)", object.type, typeName(object.type).c_str()).c_str()));
     std::unique_ptr<Object> made = reg.create(rt, object);
     if (!made) raise(formatMessage(msg::kNoObject, typeName(object.type).c_str(), object.index));
     return made;
