@@ -32,5 +32,9 @@ inline constexpr const char* kReturnAtLevel0 = "Return without a routine call (c
 inline constexpr const char* kGosubTooDeep = "Local subroutine jumps nested more than 101 deep";
 inline constexpr const char* kSelectorSlot = "Selection slot %d out of range (0 to 10)";
 inline constexpr const char* kBadAddress = "Access violation at address %08X";
+inline constexpr const char* kDesktopMissing = "Desktop support is not installed (ferry-desktop module not found)";
+inline constexpr const char* kNoDisplay =
+    "No display for windows: set DISPLAY, or run headless with `ferry run --headless` "
+    "(FERRY_HEADLESS=1 for a packed executable)";
 
 }  // namespace ferry::msg

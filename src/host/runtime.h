@@ -12,11 +12,13 @@
 #include "expr/eval_frame.h"
 #include "expr/store.h"
 #include "host/code_stream.h"
+#include "host/desktop.h"
 #include "host/regional_settings.h"
 #include "interp/call_state.h"
 #include "interp/console/console.h"
 #include "interp/console/text_output.h"
 #include "interp/control_state.h"
+#include "objects/event_dispatch.h"
 
 namespace ferry {
 
@@ -56,6 +58,11 @@ struct Runtime {
     Store store;
     std::vector<std::unique_ptr<EvalFrame>> evalFrames;  // one per nesting depth, reused
     int evalDepth = 0;
+
+    // --- desktop: loaded on first need (host/desktop.h) ---
+    DesktopSettings desktopSettings = desktopSettingsFromEnvironment();
+    const DesktopApi* desktop = nullptr;
+    EventFlags events;  // the event flags and the last mouse position (objects/event_dispatch.h)
 
     // --- nesting guard: runs and evaluations together ---
     int nesting = 0;

@@ -128,6 +128,8 @@ void execCallValuesAddress(Runtime& rt) { execCallValues(rt, true); }
 
 }  // namespace
 
+void runRoutineAt(Runtime& rt, int32_t address) { runRoutine(rt, address, true); }
+
 void applyNestedRunRule(Runtime& rt) {
     CodeStream& c = rt.code;
     if (!c.atEnd() && c.peek() == 33) {

@@ -23,6 +23,11 @@ void execAssignParam(Runtime& rt);                           // opAssignParam
 // The call tokens tkCall, tkCallAt, tkCallList and tkCallListAt; the token byte has been read.
 void callFromExpression(Runtime& rt, EvalFrame& f, uint8_t token);
 
+// Runs the routine at `address` as a call does (continuation pushed, call level raised, the
+// frame stores grown) and moves back to the current position when it returns. Event
+// handlers run this way.
+void runRoutineAt(Runtime& rt, int32_t address);
+
 // The nested-run rule after a call: a byte 33 at the continuation is consumed and starts a
 // nested run there. Any other byte is left unread.
 void applyNestedRunRule(Runtime& rt);
