@@ -1,5 +1,5 @@
 # The desktop module: the component library on Qt 6 (src/ui), the window and control types
-# (src/controls, src/lists) and the module entry (src/desktop). It is built as the shared
+# (src/controls) and the module entry (src/desktop). It is built as the shared
 # module ferry-desktop.so, loaded by the runtime on the first statement that needs a window,
 # so console programs never load Qt. With FERRY_DESKTOP_STATIC the same code is linked into
 # the executables instead (unit and sanitizer builds); the runtime then finds its entry
@@ -21,7 +21,7 @@ target_compile_options(ferryraster PRIVATE -fPIC)
 
 find_package(Qt6 REQUIRED COMPONENTS Widgets)
 file(GLOB_RECURSE FERRY_DESKTOP_SOURCES CONFIGURE_DEPENDS
-  src/ui/qt/*.cpp src/controls/*.cpp src/lists/*.cpp src/desktop/*.cpp)
+  src/ui/qt/*.cpp src/controls/*.cpp src/desktop/*.cpp)
 
 if(FERRY_DESKTOP_STATIC)
   add_library(ferry-desktop STATIC ${FERRY_DESKTOP_SOURCES} $<TARGET_OBJECTS:ferryraster>)
@@ -53,3 +53,8 @@ foreach(exe ferry-runtime ferry)
   endif()
 endforeach()
 target_compile_definitions(ferrycore PRIVATE FERRY_LIBDIR="${CMAKE_INSTALL_PREFIX}/lib/ferry")
+
+# A console program never maps Qt: checked on a running program.
+add_test(NAME desktop/console_without_qt
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/desktop/console_without_qt.py --ferry $<TARGET_FILE:ferry>)
+set_tests_properties(desktop/console_without_qt PROPERTIES TIMEOUT 120)

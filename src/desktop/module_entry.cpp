@@ -4,6 +4,7 @@
 #include "host/desktop.h"
 #include "host/runtime.h"
 #include "host/runtime_error.h"
+#include "interp/message_box.h"
 #include "ui/application.h"
 
 namespace ferry {
@@ -27,14 +28,14 @@ auto guarded(F&& f) {
 
 void processMessages(Runtime&) { ui::ProcessMessages(); }
 
-int messageBox(Runtime& rt, const std::string& text, const std::string& caption, uint32_t flags) {
+int presentDialog(Runtime& rt, const DialogRequest& r) {
     needApplication(rt);
-    return guarded([&] { return ui::MessageBox(text, caption, flags); });
-}
-
-int messageDialog(Runtime& rt, const std::string& text, int type, int buttons, int) {
-    needApplication(rt);
-    return guarded([&] { return ui::MessageDlg(text, type, buttons, rt.programName); });
+    std::vector<ui::DialogButtonSpec> buttons;
+    for (const DialogButton& b : r.buttons) buttons.push_back({b.caption, b.result});
+    return guarded([&] {
+        return ui::ShowMessageDialog(r.text, r.caption, static_cast<ui::DialogIcon>(r.icon), buttons, r.defaultButton,
+                                     r.escapeResult);
+    });
 }
 
 int32_t sendMessage(Runtime&, int32_t, int32_t, int32_t, int32_t) { return 0; }
@@ -52,8 +53,7 @@ void cursorPos(Runtime& rt, int32_t& x, int32_t& y) {
 }
 
 const DesktopApi kApi = {
-    kDesktopApiVersion, processMessages, messageBox, messageDialog, sendMessage, postMessage, dropMessage,
-    screenSize,         cursorPos,
+    kDesktopApiVersion, processMessages, presentDialog, sendMessage, postMessage, dropMessage, screenSize, cursorPos,
 };
 
 }  // namespace

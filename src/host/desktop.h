@@ -10,6 +10,7 @@
 namespace ferry {
 
 struct Runtime;
+struct DialogRequest;
 
 // Bumped whenever the table below changes, so a module of another build is refused.
 inline constexpr uint32_t kDesktopApiVersion = 1;
@@ -18,10 +19,8 @@ struct DesktopApi {
     uint32_t version;
     // Handles pending window messages (DoEvents); may run event handlers.
     void (*processMessages)(Runtime&);
-    // Modal message box with the Windows flags; returns the button's identifier (1 OK ...).
-    int (*messageBox)(Runtime&, const std::string& text, const std::string& caption, uint32_t flags);
-    // Message dialog of type 0..4 with the buttons of the bit set; returns the modal result.
-    int (*messageDialog)(Runtime&, const std::string& text, int type, int buttons, int helpContext);
+    // Shows a message box or message dialog in a modal window; returns the button's result.
+    int (*presentDialog)(Runtime&, const DialogRequest& request);
     // Window messages to synthetic window handles.
     int32_t (*sendMessage)(Runtime&, int32_t window, int32_t message, int32_t wParam, int32_t lParam);
     bool (*postMessage)(Runtime&, int32_t window, int32_t message, int32_t wParam, int32_t lParam);

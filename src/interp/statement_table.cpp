@@ -24,6 +24,7 @@ struct Table {
         registerSystemStatements(fns);
         registerRandomStatements(fns);
         registerArrayStatements(fns);
+        registerMessageStatements(fns);
         registerWindowStatements(fns);
     }
 };

@@ -29,6 +29,7 @@ void registerConsoleStatements(StatementTable& t);
 void registerSystemStatements(StatementTable& t);
 void registerRandomStatements(StatementTable& t);
 void registerArrayStatements(StatementTable& t);
+void registerMessageStatements(StatementTable& t);
 void registerWindowStatements(StatementTable& t);
 
 // Register functions of the modules that own top-level opcodes.

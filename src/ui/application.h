@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "ui/controls.h"
 
@@ -25,9 +26,16 @@ void ProcessMessages();
 void ScreenSize(int& width, int& height);
 void CursorPos(int& x, int& y);
 
-// Windows-style message boxes and message dialogs, modal, with the drive script's
-// `answer` applied when one is pending.
-int MessageBox(const std::string& text, const std::string& caption, unsigned flags);
-int MessageDlg(const std::string& text, int type, int buttons, const std::string& applicationTitle);
+// A modal message dialog: text, caption, icon and a row of buttons. Returns the result of
+// the button pressed; a button whose result is 0 (Help) does not close it; Esc and closing
+// the window give escapeResult, or do nothing when it is 0. A pending `answer` of the drive
+// script presses its button.
+enum class DialogIcon { None, Error, Question, Warning, Information };
+struct DialogButtonSpec {
+    std::string caption;  // with "&" before the accelerator
+    int result = 0;
+};
+int ShowMessageDialog(const std::string& text, const std::string& caption, DialogIcon icon,
+                      const std::vector<DialogButtonSpec>& buttons, size_t defaultButton, int escapeResult);
 
 }  // namespace ui

@@ -147,7 +147,8 @@ void key(QWidget* w, const script::KeyStroke& k) {
     if (guard) QApplication::sendEvent(receiver, &release);
 }
 
-bool pressDialogButton(QDialog* d, const QString& caption) {
+bool pressDialogButton(QDialog* d, QString caption) {
+    caption.remove('&');
     for (QPushButton* b : d->findChildren<QPushButton*>())
         if (b->objectName().compare(caption, Qt::CaseInsensitive) == 0 ||
             b->text().remove('&').compare(caption, Qt::CaseInsensitive) == 0) {
