@@ -6,6 +6,7 @@
 #include "host/runtime_error.h"
 #include "interp/message_box.h"
 #include "ui/application.h"
+#include "ui/messages.h"
 
 namespace ferry {
 
@@ -38,9 +39,15 @@ int presentDialog(Runtime& rt, const DialogRequest& r) {
     });
 }
 
-int32_t sendMessage(Runtime&, int32_t, int32_t, int32_t, int32_t) { return 0; }
-bool postMessage(Runtime&, int32_t, int32_t, int32_t, int32_t) { return false; }
-void dropMessage(Runtime&, int32_t, int32_t) {}
+int32_t sendMessage(Runtime&, int32_t window, int32_t message, int32_t wParam, int32_t lParam) {
+    return static_cast<int32_t>(ui::SendMessage(static_cast<uint32_t>(window), static_cast<uint32_t>(message), wParam, lParam));
+}
+bool postMessage(Runtime&, int32_t window, int32_t message, int32_t wParam, int32_t lParam) {
+    return ui::PostMessage(static_cast<uint32_t>(window), static_cast<uint32_t>(message), wParam, lParam);
+}
+void dropMessage(Runtime&, int32_t window, int32_t message) {
+    ui::DropMessage(static_cast<uint32_t>(window), static_cast<uint32_t>(message));
+}
 
 void screenSize(Runtime& rt, int32_t& w, int32_t& h) {
     needApplication(rt);

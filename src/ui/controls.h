@@ -15,6 +15,7 @@ namespace ui {
 
 class TWinControl;
 class TCanvas;
+class TPopupMenu;
 
 // Raised by the layer for errors the runtime reports as run-time errors.
 struct Error {
@@ -84,11 +85,17 @@ public:
         int Size = 8;
         int Style = 0;
         TColor Color = systemColor(8);
+        uint8_t Charset = 1;  // DEFAULT_CHARSET
+        int8_t Pitch = 0;     // fpDefault
     };
     const FontSpec& Font() const { return font_; }
     virtual void SetFont(const FontSpec& f);
 
     void Repaint();
+    // Shown where the right mouse button is released over the control (when AutoPopup).
+    TPopupMenu* PopupMenu = nullptr;
+    // The font's handle (one per control, from the handle allocator).
+    uint32_t FontHandle();
 
     // Events, with the arguments the program's handlers get.
     std::function<void(TControl*)> OnClick, OnDblClick;
@@ -117,6 +124,7 @@ protected:
     bool showHint_ = false;
     int cursor_ = 0;
     FontSpec font_;
+    uint32_t fontHandle_ = 0;
     std::unique_ptr<Impl> impl_;
 };
 
@@ -134,5 +142,8 @@ protected:
 
 // Window handles: one allocator for every window, never 0, never reused.
 uint32_t NewHandle();
+
+// The installed font families: "Default" first, then the system's, sorted case-insensitively.
+const std::vector<std::string>& FontFamilies();
 
 }  // namespace ui

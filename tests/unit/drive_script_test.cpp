@@ -77,7 +77,7 @@ TEST(DriveScript, KeysGiveTheirVirtualKeyAndCharacter) {
                           Case{"F1", 0x70, 0, false, false, false}, Case{"F12", 0x7B, 0, false, false, false},
                           Case{"a", 'A', 'a', false, false, false}, Case{"A", 'A', 'A', true, false, false},
                           Case{"Ctrl+S", 'S', 19, false, true, false}, Case{"ctrl+shift+a", 'A', 1, true, true, false},
-                          Case{"Alt+X", 'X', 0, true, false, true}, Case{"7", '7', '7', false, false, false},
+                          Case{"Alt+X", 'X', 0, false, false, true}, Case{"7", '7', '7', false, false, false},
                           Case{"Shift+Tab", 0x09, '\t', true, false, false}, Case{"Left", 0x25, 0, false, false, false}}) {
         const auto k = parseKey(c.name);
         ASSERT_TRUE(k.has_value()) << c.name;

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QFontDatabase>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QSet>
@@ -132,6 +133,24 @@ void TControl::SetFont(const FontSpec& f) {
     p.setColor(QPalette::ButtonText, toQColor(f.Color));
     impl_->widget->setPalette(p);
     impl_->widget->update();
+}
+
+uint32_t TControl::FontHandle() {
+    if (!fontHandle_) fontHandle_ = NewHandle();
+    return fontHandle_;
+}
+
+const std::vector<std::string>& FontFamilies() {
+    static const std::vector<std::string> families = [] {
+        QStringList list = QFontDatabase::families();
+        std::sort(list.begin(), list.end(), [](const QString& a, const QString& b) {
+            return a.compare(b, Qt::CaseInsensitive) < 0;
+        });
+        std::vector<std::string> out{"Default"};
+        for (const QString& f : list) out.push_back(toCodePage(f));
+        return out;
+    }();
+    return families;
 }
 
 void TControl::Repaint() {

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "ui/menus.h"
+#include "ui/messages.h"
 #include "ui/qt/control_impl.h"
 #include "ui/qt/menu_impl.h"
 #include "ui/qt/text_codec.h"
@@ -47,6 +48,10 @@ protected:
     void mousePressEvent(QMouseEvent* e) override { routeMousePress(form_, e); }
     void mouseReleaseEvent(QMouseEvent* e) override {
         routeMouseRelease(form_, e, rect().contains(e->position().toPoint()));
+        if (e->button() == Qt::RightButton && form_->PopupMenu && form_->PopupMenu->AutoPopup) {
+            const QPoint at = mapToGlobal(e->position().toPoint());
+            form_->PopupMenu->Popup(at.x(), at.y());
+        }
     }
     void mouseMoveEvent(QMouseEvent* e) override { routeMouseMove(form_, e); }
     void mouseDoubleClickEvent(QMouseEvent* e) override { routeDoubleClick(form_, e); }
@@ -275,6 +280,10 @@ int TForm::ShowModal() {
     QEventLoop loop;
     FormImpl& im = implOf(*this);
     while (true) {
+        if (Terminated()) {  // WM_QUIT ends every modal loop
+            modalResult_ = mrCancel;
+            break;
+        }
         if (modalResult_ != 0) {
             // CloseModal: the close handler may keep the form open (caNone).
             int action = caHide;

@@ -198,7 +198,9 @@ std::optional<KeyStroke> parseKey(const std::string& name) {
         k.character = c;
         if (std::isalpha(static_cast<unsigned char>(c))) {
             k.virtualKey = std::toupper(static_cast<unsigned char>(c));
-            if (std::isupper(static_cast<unsigned char>(c))) k.shift = true;
+            // An uppercase letter alone is typed with Shift; with Ctrl or Alt ("Ctrl+S") the
+            // letter names the key whatever its case.
+            if (std::isupper(static_cast<unsigned char>(c)) && !k.ctrl && !k.alt) k.shift = true;
             // Ctrl with a letter types the control character (Ctrl+A is 1).
             if (k.ctrl) k.character = static_cast<char>(k.virtualKey - 'A' + 1);
             else if (k.shift) k.character = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
