@@ -1,6 +1,7 @@
 // The module's entry point: the table of everything the runtime asks of the desktop.
 #include <string>
 
+#include "controls/desktop_objects.h"
 #include "host/desktop.h"
 #include "host/runtime.h"
 #include "host/runtime_error.h"
@@ -11,11 +12,6 @@
 namespace ferry {
 
 namespace {
-
-// Creates the application on first need, with the run's settings.
-void needApplication(Runtime& rt) {
-    ui::ensureApplication({rt.desktopSettings.headless, rt.desktopSettings.script});
-}
 
 // The layer's errors are run-time errors of the statement that caused them.
 template <typename F>
@@ -68,5 +64,16 @@ const DesktopApi kApi = {
 }  // namespace ferry
 
 extern "C" const ferry::DesktopApi* ferry_desktop_entry(uint32_t version) {
-    return version == ferry::kDesktopApiVersion ? &ferry::kApi : nullptr;
+    if (version != ferry::kDesktopApiVersion) return nullptr;
+    // The window and control types join the object registry when the module starts.
+    static const bool registered = [] {
+        ferry::registerFormType();
+        ferry::registerLabelType();
+        ferry::registerButtonType();
+        ferry::registerTimerType();
+        ferry::registerMenuTypes();
+        return true;
+    }();
+    (void)registered;
+    return &ferry::kApi;
 }

@@ -45,6 +45,15 @@ bool desktopCanShowWindows(const DesktopSettings& settings);
 // windows cannot be shown or the module is not installed.
 const DesktopApi& desktop(Runtime& rt);
 
+// Object types whose instances are windows or controls of the desktop module: using one
+// loads the module.
+bool isDesktopType(uint8_t type);
+
+// Connects the object system and the message boxes to the desktop: the first use of a
+// desktop type loads the module, and message boxes show in windows when windows can be
+// shown. Done once, when a runtime is made.
+void connectDesktop();
+
 // The table if the module is loaded already, else null (DoEvents and the window-message
 // statements never load it).
 const DesktopApi* loadedDesktop(Runtime& rt);

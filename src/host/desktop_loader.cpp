@@ -11,6 +11,8 @@
 #include "host/messages.h"
 #include "host/runtime.h"
 #include "host/runtime_error.h"
+#include "interp/message_box.h"
+#include "objects/object_registry.h"
 
 #ifndef FERRY_LIBDIR
 #define FERRY_LIBDIR "/usr/local/lib/ferry"
@@ -73,5 +75,48 @@ const DesktopApi& desktop(Runtime& rt) {
 }
 
 const DesktopApi* loadedDesktop(Runtime& rt) { return rt.desktop; }
+
+bool isDesktopType(uint8_t type) {
+    switch (type) {
+    case 30:  // form
+    case 31:  // label
+    case 32:  // bitmap button
+    case 36:  // main menu
+    case 37:  // menu item
+    case 38:  // popup menu
+    case 49:  // timer
+        return true;
+    default:
+        return false;
+    }
+}
+
+namespace {
+
+// Loading the module registers its types (the module's entry calls registerObjectType).
+bool provideDesktopType(Runtime& rt, uint8_t type) {
+    if (!isDesktopType(type)) return false;
+    desktop(rt);
+    return true;
+}
+
+// Message boxes and dialogs show in real windows when windows can be shown; otherwise the
+// terminal fall-back shows them.
+int presentInWindow(Runtime& rt, const DialogRequest& request) {
+    if (!desktopCanShowWindows(rt.desktopSettings)) return -1;
+    rt.out.flush();
+    return desktop(rt).presentDialog(rt, request);
+}
+
+}  // namespace
+
+void connectDesktop() {
+    static const bool connected = [] {
+        setTypeProvider(provideDesktopType);
+        setDialogPresenter(presentInWindow);
+        return true;
+    }();
+    (void)connected;
+}
 
 }  // namespace ferry

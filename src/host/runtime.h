@@ -19,6 +19,7 @@
 #include "interp/console/text_output.h"
 #include "interp/control_state.h"
 #include "objects/event_dispatch.h"
+#include "objects/object_registry.h"
 
 namespace ferry {
 
@@ -63,6 +64,8 @@ struct Runtime {
     DesktopSettings desktopSettings = desktopSettingsFromEnvironment();
     const DesktopApi* desktop = nullptr;
     EventFlags events;  // the event flags and the last mouse position (objects/event_dispatch.h)
+    // --- object system ---
+    ObjectStore objects;
 
     // --- nesting guard: runs and evaluations together ---
     int nesting = 0;

@@ -34,5 +34,6 @@ void registerWindowStatements(StatementTable& t);
 
 // Register functions of the modules that own top-level opcodes.
 void registerRecordOpcodes(OpcodeTable& t);
+void registerObjectOpcodes(OpcodeTable& t);
 
 }  // namespace ferry

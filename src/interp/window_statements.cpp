@@ -1,6 +1,5 @@
 // The statements and built-ins that reach windows from outside any object: message
-// processing, window messages, the mouse and the screen; and the window presenter of the
-// message boxes and dialogs. They
+// processing, window messages, the mouse and the screen. They
 // go to the desktop module; DoEvents and the window-message statements never load it (with
 // no window there is nothing to process or address).
 #include <string>
@@ -11,7 +10,6 @@
 #include "host/desktop.h"
 #include "host/runtime.h"
 #include "interp/codes.h"
-#include "interp/message_box.h"
 #include "interp/statement_table.h"
 
 namespace ferry {
@@ -52,14 +50,6 @@ void execDropMessage(Runtime& rt) {
     const int32_t window = evalTrunc(rt);
     const int32_t message = evalTrunc(rt);
     if (const DesktopApi* d = loadedDesktop(rt)) d->dropMessage(rt, window, message);
-}
-
-// Message boxes and dialogs show in real windows when windows can be shown (a display or a
-// headless run); otherwise the terminal fall-back shows them.
-int presentInWindow(Runtime& rt, const DialogRequest& request) {
-    if (!desktopCanShowWindows(rt.desktopSettings)) return -1;
-    rt.out.flush();
-    return desktop(rt).presentDialog(rt, request);
 }
 
 void mouseX(Runtime& rt, EvalFrame& f) {
@@ -107,7 +97,6 @@ void registerWindowStatements(StatementTable& t) {
     t[stSendMessage] = execSendMessage;
     t[stPostMessage] = execPostMessage;
     t[stDropMessage] = execDropMessage;
-    setDialogPresenter(presentInWindow);
 }
 
 void registerWindowBuiltins(BuiltinTable& t) {
