@@ -99,13 +99,13 @@ TEST(Raster, EmptyAndOffSurfaceRectanglesDrawNothing) {
 TEST(Raster, SmallEllipseOutlineAndFill) {
     Surface s(8, 6);
     raster::ellipse(s, 0, 0, 8, 6, kBlack, kRed, true);
-    EXPECT_EQ(picture(s), rows({"..####..", ".#oooo#.", "#oooooo#", "#oooooo#", ".#oooo#.", "..####.."}));
+    EXPECT_EQ(picture(s), rows({"..####..", ".##oo##.", "##oooo##", "##oooo##", ".##oo##.", "..####.."}));
 }
 
 TEST(Raster, UnfilledEllipseLeavesItsInsideAlone) {
     Surface s(8, 6);
     raster::ellipse(s, 0, 0, 8, 6, kBlack, kRed, false);
-    EXPECT_EQ(picture(s), rows({"..####..", ".#....#.", "#......#", "#......#", ".#....#.", "..####.."}));
+    EXPECT_EQ(picture(s), rows({"..####..", ".##..##.", "##....##", "##....##", ".##..##.", "..####.."}));
 }
 
 TEST(Raster, EllipsesAreSymmetricAndStayInsideTheirBox) {
@@ -125,11 +125,23 @@ TEST(Raster, EllipsesAreSymmetricAndStayInsideTheirBox) {
         }
 }
 
+TEST(Raster, FloodFillInsideAnOutlineNeverLeaks) {
+    for (int w = 3; w <= 40; w += 3)
+        for (int h : {3, 4, 9, 16, 31}) {
+            Surface s(w + 4, h + 4);
+            raster::ellipse(s, 2, 2, 2 + w, 2 + h, kBlack, kRed, false);
+            raster::floodFillBorder(s, 2 + w / 2, 2 + h / 2, kBlack, kRed);
+            ASSERT_EQ(s.at(0, 0), kWhite) << w << "x" << h;
+            ASSERT_EQ(s.at(w + 3, h + 3), kWhite) << w << "x" << h;
+            if (w >= 9 && h >= 9) ASSERT_EQ(s.at(2, 2), kWhite) << w << "x" << h;  // the corner lies outside
+        }
+}
+
 TEST(Raster, RoundRectHasStraightSidesAndRoundCorners) {
     Surface s(10, 7);
     raster::roundRect(s, 0, 0, 10, 7, 4, 4, kBlack, kRed, true);
-    EXPECT_EQ(picture(s), rows({".########.", "#oooooooo#", "#oooooooo#", "#oooooooo#", "#oooooooo#",
-                                "#oooooooo#", ".########."}));
+    EXPECT_EQ(picture(s), rows({".########.", "##oooooo##", "#oooooooo#", "#oooooooo#", "#oooooooo#",
+                                "##oooooo##", ".########."}));
     Surface sharp(4, 3);
     raster::roundRect(sharp, 0, 0, 4, 3, 0, 0, kBlack, kRed, true);
     EXPECT_EQ(picture(sharp), rows({"####", "#oo#", "####"}));

@@ -43,6 +43,8 @@ void applyLook(QApplication& app) {
     p.setColor(QPalette::Shadow, systemQColor(21));
     p.setColor(QPalette::ToolTipBase, systemQColor(24));
     p.setColor(QPalette::ToolTipText, systemQColor(23));
+    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        p.setColor(QPalette::Disabled, role, systemQColor(17));  // grey text
     app.setPalette(p);
     // The classic dialog fonts map to metric-compatible free fonts.
     for (const char* family : {"MS Sans Serif", "Tahoma", "Verdana", "Microsoft Sans Serif"})

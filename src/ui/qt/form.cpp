@@ -170,8 +170,12 @@ void TForm::SetVisible(bool v) {
     }
 }
 
+// A new colour repaints the whole client area in it, as the form's background erase does.
 void TForm::SetColor(TColor c) {
     color_ = c;
+    std::fill(surface_.data(), surface_.data() + size_t(surface_.width()) * surface_.height(), colorToPixel(c));
+    surface_.touch(0, 0, surface_.width(), surface_.height());
+    FormAccess::surfaceChanged(*this);
     implOf(*this).client->update();
 }
 

@@ -128,8 +128,10 @@ void roundRect(Surface& s, int x1, int y1, int x2, int y2, int cornerW, int corn
     for (int64_t y = firstRow; y <= lastRow; ++y) {
         const int left = inset(y);
         const int right = w - 1 - left;
+        // The left outline part runs to where the neighbouring rows start, so the outline
+        // has no diagonal gaps and a 4-connected flood fill inside never leaks out.
         int edge = right;  // last pixel of the left outline part
-        if (y > 0 && y < h - 1) edge = std::max(left, std::min(inset(y - 1), inset(y + 1)) - 1);
+        if (y > 0 && y < h - 1) edge = std::max({left, inset(y - 1), inset(y + 1)});
         const int py = int(box.Top + y);
         const int64_t bx = box.Left;
         auto spanAt = [&](int64_t a, int64_t b, Pixel p) {

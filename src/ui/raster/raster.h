@@ -19,7 +19,8 @@ void fillRect(Surface& s, const TRect& r, Pixel brush);
 
 // An ellipse, or a rectangle with rounded corners (corner ellipse cornerW x cornerH),
 // inside [x1, x2 - 1] x [y1, y2 - 1]: outline in the pen colour, inside in the brush colour
-// unless `filled` is false. The corners are normalised first.
+// unless `filled` is false. The corners are normalised first. The outline is closed for a
+// 4-connected fill (no diagonal steps).
 void roundRect(Surface& s, int x1, int y1, int x2, int y2, int cornerW, int cornerH, Pixel pen, Pixel brush,
                bool filled);
 inline void ellipse(Surface& s, int x1, int y1, int x2, int y2, Pixel pen, Pixel brush, bool filled) {
