@@ -183,7 +183,11 @@ def main():
         cwd = str(work)
         for g in exp["goldens"]:
             (work / g).unlink(missing_ok=True)
-    r = run(run_cmd + exp["args"], input=exp["stdin"], env=env, cwd=cwd)
+    try:
+        r = run(run_cmd + exp["args"], input=exp["stdin"], env=env, cwd=cwd)
+    except subprocess.TimeoutExpired as t:
+        print(f"FAIL: no end within {t.timeout} seconds; output so far: {t.stdout!r}, standard error: {t.stderr!r}")
+        return 1
     if r.stdout != exp["stdout"]:
         failures.append(f"standard output differs\n  expected: {exp['stdout']!r}\n  actual:   {r.stdout!r}")
     if r.returncode != exp["exit"]:

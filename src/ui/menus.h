@@ -91,8 +91,10 @@ private:
     TMenuItem root_;
 };
 
-// The menu currently open, for drive scripts (null when none).
+// The menu currently open, for drive scripts (null when none), and closing it with nothing
+// chosen (a click elsewhere, or Esc).
 TPopupMenu* OpenPopup();
+void ClosePopup();
 // Chooses the item at a caption path ("File|Open") of a form's main menu or the open popup.
 bool ChooseMenuPath(const std::string& path, std::string& error);
 

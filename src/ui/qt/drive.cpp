@@ -174,6 +174,14 @@ void execute(const script::Command& c) {
         if (!ChooseMenuPath(c.text, error)) stop(c, error);
         return;
     }
+    // An open popup menu takes the input as it would a person's: a click anywhere closes it
+    // (and goes no further), Esc closes it, other keys stay in the menu.
+    if (OpenPopup() && c.kind != Kind::Snap) {
+        if (c.kind == Kind::Click || c.kind == Kind::DblClick || c.kind == Kind::Close ||
+            (c.kind == Kind::Key && script::parseKey(c.text)->virtualKey == 0x1B))
+            ClosePopup();
+        return;
+    }
     QWidget* w = findWidget(c.target, c.kind == Kind::Snap || c.kind == Kind::Close);
     if (!w) {
         stop(c, "no target " + describe(c.target));

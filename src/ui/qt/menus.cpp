@@ -215,6 +215,10 @@ bool chooseMenuShortcut(QWidget* window, const QKeySequence& keys) {
 
 TPopupMenu* OpenPopup() { return g_openPopup; }
 
+void ClosePopup() {
+    if (g_openQMenu) g_openQMenu->close();
+}
+
 bool ChooseMenuPath(const std::string& path, std::string& error) {
     std::vector<std::string> parts;
     size_t start = 0;
