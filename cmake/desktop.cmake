@@ -58,3 +58,8 @@ target_compile_definitions(ferrycore PRIVATE FERRY_LIBDIR="${CMAKE_INSTALL_PREFI
 add_test(NAME desktop/console_without_qt
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/desktop/console_without_qt.py --ferry $<TARGET_FILE:ferry>)
 set_tests_properties(desktop/console_without_qt PROPERTIES TIMEOUT 120)
+
+# One end-to-end test on a real X server (xvfb-run, Qt's xcb platform, real input from xdotool).
+add_test(NAME desktop/end_to_end_x11
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/desktop/end_to_end_x11.py --ferry $<TARGET_FILE:ferry>)
+set_tests_properties(desktop/end_to_end_x11 PROPERTIES TIMEOUT 120)
