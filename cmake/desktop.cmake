@@ -61,5 +61,21 @@ set_tests_properties(desktop/console_without_qt PROPERTIES TIMEOUT 120)
 
 # One end-to-end test on a real X server (xvfb-run, Qt's xcb platform, real input from xdotool).
 add_test(NAME desktop/end_to_end_x11
-  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/desktop/end_to_end_x11.py --ferry $<TARGET_FILE:ferry>)
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/desktop/end_to_end_x11.py --ferry $<TARGET_FILE:ferry>
+          --example ${CMAKE_SOURCE_DIR}/examples/desktop.lst)
 set_tests_properties(desktop/end_to_end_x11 PROPERTIES TIMEOUT 120)
+
+# The bundled desktop example runs as a program test too (its drive script and expected
+# output are in the listing); its snapshot is the README's picture.
+add_test(NAME program/examples/desktop
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/run_program_test.py
+          --ferry $<TARGET_FILE:ferry> --work ${CMAKE_BINARY_DIR}/program-tests ${CMAKE_SOURCE_DIR}/examples/desktop.lst)
+set_tests_properties(program/examples/desktop PROPERTIES TIMEOUT 120)
+
+# The packed examples in build/examples find the module beside them.
+if(NOT FERRY_DESKTOP_STATIC)
+  add_custom_command(TARGET ferry-desktop POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/examples
+    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:ferry-desktop> ${CMAKE_BINARY_DIR}/examples/
+    VERBATIM)
+endif()

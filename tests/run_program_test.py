@@ -22,6 +22,7 @@ Expectations, anywhere in the listing:
                        the image (as the old compiler's Windows executables do)
   ;! desktop           run with `ferry run --headless` in the work folder (windows off screen)
   ;@ command           a line of the drive script fed to the program (`ferry run --script`)
+  ;! script-file: F    the drive script is the file F beside the listing
   ;! golden: NAME.png  the snapshot NAME.png the program's script writes must match
                        goldens/NAME.png beside the listing (FERRY_UPDATE_GOLDENS=1 writes it)
   ;! shared-module     only where the desktop module is a separate file (not linked in)
@@ -61,7 +62,7 @@ def unescape(s: str) -> bytes:
 def parse_expectations(text: str):
     exp = {"stdout": b"", "exit": 0, "stderr": None, "args": [], "stdin": b"", "env": {},
            "trailer": None, "roundtrip": True, "foreign": False, "desktop": False, "script": [],
-           "goldens": [], "shared_module": False}
+           "goldens": [], "shared_module": False, "script_file": None}
     for line in text.splitlines():
         s = line.strip()
         m = re.match(r";([>|\-])( ?)(.*)$", s)
@@ -95,6 +96,8 @@ def parse_expectations(text: str):
             exp["foreign"] = True
         elif key == "desktop":
             exp["desktop"] = True
+        elif key == "script-file":
+            exp["script_file"] = value
         elif key == "golden":
             exp["goldens"].append(value)
         elif key == "shared-module":
@@ -176,7 +179,9 @@ def main():
     cwd = None
     if exp["desktop"]:
         run_cmd = [a.ferry, "run", "--headless"]
-        if exp["script"]:
+        if exp["script_file"]:
+            run_cmd += ["--script", str((listing.parent / exp["script_file"]).resolve())]
+        elif exp["script"]:
             Path(f"{stem}.script").write_text("\n".join(exp["script"]) + "\n", encoding="latin-1")
             run_cmd += ["--script", f"{stem}.script"]
         run_cmd.append(f"{stem}.fry")
