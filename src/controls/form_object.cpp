@@ -199,6 +199,29 @@ void formSetKeyPreview(Runtime& rt, ObjectRef o) {
     form(rt, o).KeyPreview = v != 0;
 }
 void formKeyPreview(Runtime& rt, ObjectRef o, EvalFrame& f) { pushIntResult(f, form(rt, o).KeyPreview ? -1 : 0); }
+// The window-message hook: one form at a time. Every window that was ever hooked keeps the
+// runtime's hook procedure, which serves the slot of the form hooked last. While the closing
+// flag is set every message is answered with 0 and goes no further.
+FormInstance* g_hooked = nullptr;
+
+void formSetMessageHook(Runtime& rt, ObjectRef o) {
+    const uint32_t h = static_cast<uint32_t>(argHandler(rt));
+    FormInstance& f = form(rt, o);
+    f.events[7] = h;
+    g_hooked = &f;
+    f.WindowHook = [&rt](uint32_t window, uint32_t message, intptr_t wParam, intptr_t lParam) {
+        if (rt.events.closing) return false;
+        const uint32_t handler = g_hooked ? g_hooked->events[7] : 0;
+        if (static_cast<int32_t>(handler) > 0) {
+            runEventHandler(rt, handler,
+                            {EventParam::num(0, window), EventParam::num(1, message), EventParam::num(2, static_cast<double>(wParam)),
+                             EventParam::num(3, static_cast<double>(lParam))});
+            rt.out.flush();
+        }
+        return true;
+    };
+}
+
 void formSetPopupMenu(Runtime& rt, ObjectRef o) {
     Object* menu = argContainer(rt);
     form(rt, o).PopupMenu = dynamic_cast<ui::TPopupMenu*>(menu);

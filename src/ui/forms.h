@@ -60,6 +60,11 @@ public:
     TMainMenu* Menu() const { return menu_; }
     void SetMenu(TMainMenu* m);
 
+    // The window-message hook: sees the messages sent or posted to the form and its closing
+    // by the window manager (WM_CLOSE) before the form acts on them; returns whether the
+    // message goes on to the form.
+    std::function<bool(uint32_t window, uint32_t message, intptr_t wParam, intptr_t lParam)> WindowHook;
+
     std::function<void(TControl*, int& action)> OnClose;
     std::function<void(TControl*)> OnResize, OnShow, OnPaint;
 

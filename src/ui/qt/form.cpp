@@ -70,6 +70,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* e) override {
         e->ignore();
+        if (form_->WindowHook && !form_->WindowHook(form_->Handle(), 0x0010, 0, 0)) return;  // WM_CLOSE
         form_->Close();
     }
 

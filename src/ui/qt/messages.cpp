@@ -38,6 +38,7 @@ intptr_t carryOut(const Message& m) {
     TWinControl* w = windowOf(m.window);
     if (!w) return 0;
     if (auto* form = dynamic_cast<TForm*>(w)) {
+        if (form->WindowHook && !form->WindowHook(m.window, m.message, m.wParam, m.lParam)) return 0;
         switch (m.message) {
         case WM_CLOSE: form->Close(); return 0;
         case WM_SYSCOMMAND:
