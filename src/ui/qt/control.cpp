@@ -360,9 +360,10 @@ public:
         const QWidget* window = static_cast<QWidget*>(target)->window();
         if (windowBlocked(window)) return true;  // as a disabled window ignores a person
         if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) {
-            // Once per key: at the widget with the focus, or the window when none has it.
-            const QWidget* focus = QApplication::focusWidget();
-            const QWidget* first = focus && focus->window() == window ? focus : window;
+            // Once per key: at the window's focus widget, or the window when none has it
+            // (the key then propagates to the parents without being handled again).
+            const QWidget* focus = window->focusWidget();
+            const QWidget* first = focus ? focus : window;
             if (target != first) return false;
             return routeKey(target, static_cast<QKeyEvent*>(e), e->type() == QEvent::KeyPress);
         }

@@ -126,8 +126,16 @@ int qtKey(const script::KeyStroke& k) {
 }
 
 void key(QWidget* w, const script::KeyStroke& k) {
+    // Keys go where a person's would: to the target when it takes the focus, else to the
+    // control with the focus in the target's window (or the window itself).
     QWidget* receiver = w;
-    if (w->focusPolicy() != Qt::NoFocus) w->setFocus(Qt::OtherFocusReason);
+    if (w->focusPolicy() != Qt::NoFocus) {
+        w->setFocus(Qt::OtherFocusReason);
+    } else if (QWidget* focus = w->window()->focusWidget()) {
+        receiver = focus;
+    } else {
+        receiver = w->window();
+    }
     Qt::KeyboardModifiers mods;
     if (k.shift) mods |= Qt::ShiftModifier;
     if (k.ctrl) mods |= Qt::ControlModifier;
