@@ -40,7 +40,8 @@ target_link_libraries(ferry-desktop PRIVATE Qt6::Widgets)
 # The executables export their symbols and carry all of the core, so the module can call
 # whatever it needs; the loader looks for the module's entry in the executable first.
 function(ferry_whole_archive exe lib)
-  target_link_options(${exe} PRIVATE "LINKER:--whole-archive" "$<TARGET_FILE:${lib}>" "LINKER:--no-whole-archive")
+  # One SHELL: group per archive: CMake would merge repeated separate options.
+  target_link_options(${exe} PRIVATE "SHELL:-Wl,--whole-archive $<TARGET_FILE:${lib}> -Wl,--no-whole-archive")
   target_link_libraries(${exe} PRIVATE ${lib})
 endfunction()
 foreach(exe ferry-runtime ferry)

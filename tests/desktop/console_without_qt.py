@@ -35,6 +35,9 @@ def main():
     ap.add_argument("--ferry", required=True)
     a = ap.parse_args()
     ferry = a.ferry
+    if not (Path(ferry).parent / "ferry-desktop.so").exists():
+        print("skipped: the desktop module is linked into this build")
+        return 0
     env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
     with tempfile.TemporaryDirectory() as work:
         w = Path(work)
