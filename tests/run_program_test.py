@@ -18,6 +18,9 @@ Expectations, anywhere in the listing:
   ;! env: NAME=VALUE   an environment variable for the program
   ;! trailer: N        pack by hand with N as the length trailer (for malformed files)
   ;! no-roundtrip      skip the disassembly round trip
+  ;! runs: N          run the program N times in a row (expected output: all runs')
+  ;! scratch           run in a fresh empty folder (the current directory, and
+                       XDG_DATA_HOME so the registry and drive folders start empty too)
   ;! foreign-runtime   run with `ferry run` from a file that has another runtime in front of
                        the image (as the old compiler's Windows executables do)
   ;! desktop           run with `ferry run --headless` in the work folder (windows off screen)
@@ -32,6 +35,7 @@ import argparse
 import os
 import re
 import shlex
+import shutil
 import subprocess
 import sys
 from pathlib import Path
@@ -61,8 +65,8 @@ def unescape(s: str) -> bytes:
 
 def parse_expectations(text: str):
     exp = {"stdout": b"", "exit": 0, "stderr": None, "args": [], "stdin": b"", "env": {},
-           "trailer": None, "roundtrip": True, "foreign": False, "desktop": False, "script": [],
-           "goldens": [], "shared_module": False, "script_file": None}
+           "trailer": None, "roundtrip": True, "foreign": False, "scratch": False, "runs": 1,
+           "desktop": False, "script": [], "goldens": [], "shared_module": False, "script_file": None}
     for line in text.splitlines():
         s = line.strip()
         m = re.match(r";([>|\-])( ?)(.*)$", s)
@@ -102,6 +106,10 @@ def parse_expectations(text: str):
             exp["goldens"].append(value)
         elif key == "shared-module":
             exp["shared_module"] = True
+        elif key == "scratch":
+            exp["scratch"] = True
+        elif key == "runs":
+            exp["runs"] = int(value)
     return exp
 
 
@@ -188,8 +196,18 @@ def main():
         cwd = str(work)
         for g in exp["goldens"]:
             (work / g).unlink(missing_ok=True)
+    if exp["scratch"]:
+        scratch = Path(f"{stem}.scratch")
+        shutil.rmtree(scratch, ignore_errors=True)
+        scratch.mkdir(parents=True)
+        cwd = str(scratch)
+        env["XDG_DATA_HOME"] = str(scratch.resolve() / "data")
+        run_cmd = [str(Path(c).resolve()) if c == str(exe) else c for c in run_cmd]
     try:
         r = run(run_cmd + exp["args"], input=exp["stdin"], env=env, cwd=cwd)
+        for _ in range(exp["runs"] - 1):  # later runs see what the earlier ones left behind
+            again = run(run_cmd + exp["args"], input=exp["stdin"], env=env, cwd=cwd)
+            r = subprocess.CompletedProcess(again.args, again.returncode, r.stdout + again.stdout, r.stderr + again.stderr)
     except subprocess.TimeoutExpired as t:
         print(f"FAIL: no end within {t.timeout} seconds; output so far: {t.stdout!r}, standard error: {t.stderr!r}")
         return 1

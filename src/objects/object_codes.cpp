@@ -74,6 +74,18 @@ const MemberRow kMenuItemMembers[] = {
 const MemberRow kPopupMenuMembers[] = {
 #include "controls/popup_menu_members.def"
 };
+const MemberRow kFileStreamMembers[] = {
+#include "services/file_stream_members.def"
+};
+const MemberRow kMemoryStreamMembers[] = {
+#include "services/memory_stream_members.def"
+};
+const MemberRow kRegistryMembers[] = {
+#include "services/registry_members.def"
+};
+const MemberRow kStringListMembers[] = {
+#include "services/string_list_members.def"
+};
 
 #undef FERRY_MEMBER
 
@@ -91,8 +103,12 @@ const TypeMembers kCatalogue[] = {
     {37, kMenuItemMembers},
     {38, kPopupMenuMembers},
     {49, kTimerMembers},
+    {46, kFileStreamMembers},
+    {47, kMemoryStreamMembers},
     {68, kRectangleMembers},
     {71, kNotifyIconMembers},
+    {72, kRegistryMembers},
+    {74, kStringListMembers},
     {85, kApplicationMembers},
 };
 
