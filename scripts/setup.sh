@@ -13,6 +13,9 @@ packages=(
   python3                          # the program-test driver and the benchmark script
   tmux                             # terminal tests under a real pseudo-terminal
   lua5.4                           # the benchmark peer
+  qt6-base-dev                     # the desktop module (windows, controls, canvases)
+  fonts-dejavu-core fonts-liberation2  # pinned fonts: the desktop tests' pictures
+  xvfb xauth xdotool               # the end-to-end test on a real X server
 )
 
 missing=()

@@ -9,5 +9,6 @@ if [ ! -f build-asan/build.ninja ]; then
 fi
 ninja -C build-asan
 cd build-asan
+LSAN_OPTIONS=suppressions=$PWD/../tests/lsan.supp:print_suppressions=0 \
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --output-on-failure -j2

@@ -24,6 +24,13 @@ Expectations, anywhere in the listing:
                        XDG_DATA_HOME so the registry and drive folders start empty too)
   ;! foreign-runtime   run with `ferry run` from a file that has another runtime in front of
                        the image (as the old compiler's Windows executables do)
+  ;! desktop           run with `ferry run --headless` in the work folder (windows off screen)
+  ;@ command           a line of the drive script fed to the program (`ferry run --script`)
+  ;! script-file: F    the drive script is the file F beside the listing
+  ;! golden: NAME.png  the snapshot NAME.png the program's script writes must match
+                       goldens/NAME.png beside the listing (FERRY_UPDATE_GOLDENS=1 writes it)
+  ;! shared-module     only where the desktop module is a separate file (not linked in)
+Programs never see a display: DISPLAY and WAYLAND_DISPLAY are removed from their environment.
 """
 import argparse
 import os
@@ -33,6 +40,9 @@ import shutil
 import subprocess
 import sys
 from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).parent))
+import png_compare  # noqa: E402
 
 
 def unescape(s: str) -> bytes:
@@ -56,13 +66,17 @@ def unescape(s: str) -> bytes:
 
 def parse_expectations(text: str):
     exp = {"stdout": b"", "exit": 0, "stderr": None, "args": [], "stdin": b"", "env": {},
-           "trailer": None, "roundtrip": True, "foreign": False, "scratch": False, "runs": 1}
+           "trailer": None, "roundtrip": True, "foreign": False, "scratch": False, "runs": 1,
+           "desktop": False, "script": [], "goldens": [], "shared_module": False, "script_file": None}
     for line in text.splitlines():
         s = line.strip()
         m = re.match(r";([>|\-])( ?)(.*)$", s)
         if m and not s.startswith(";;"):
             body = unescape(line.split(";" + m.group(1), 1)[1][len(m.group(2)):])
             exp["stdout"] += body + {">": b"\r\n", "|": b"\n", "-": b""}[m.group(1)]
+            continue
+        if s.startswith(";@"):
+            exp["script"].append(s[2:].strip())
             continue
         m = re.match(r";!\s*([a-z-]+):?\s*(.*)$", s)
         if not m:
@@ -85,11 +99,26 @@ def parse_expectations(text: str):
             exp["roundtrip"] = False
         elif key == "foreign-runtime":
             exp["foreign"] = True
+        elif key == "desktop":
+            exp["desktop"] = True
+        elif key == "script-file":
+            exp["script_file"] = value
+        elif key == "golden":
+            exp["goldens"].append(value)
+        elif key == "shared-module":
+            exp["shared_module"] = True
         elif key == "scratch":
             exp["scratch"] = True
         elif key == "runs":
             exp["runs"] = int(value)
     return exp
+
+
+def exp_skip_reason(listing, ferry):
+    text = listing.read_text(encoding="latin-1")
+    if ";! shared-module" in text and not (Path(ferry).parent / "ferry-desktop.so").exists():
+        return "the desktop module is linked into this build"
+    return None
 
 
 def run(cmd, **kw):
@@ -104,6 +133,9 @@ def main():
     a = ap.parse_args()
 
     listing = Path(a.listing)
+    if exp_skip_reason(listing, a.ferry):
+        print("skipped:", exp_skip_reason(listing, a.ferry))
+        return 0
     work = Path(a.work) / listing.parent.name
     work.mkdir(parents=True, exist_ok=True)
     stem = work / listing.stem
@@ -150,8 +182,21 @@ def main():
         exe.chmod(0o755)
 
     env = dict(os.environ)
+    for name in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "FERRY_HEADLESS", "FERRY_SCRIPT"):
+        env.pop(name, None)
     env.update(exp["env"])
     cwd = None
+    if exp["desktop"]:
+        run_cmd = [a.ferry, "run", "--headless"]
+        if exp["script_file"]:
+            run_cmd += ["--script", str((listing.parent / exp["script_file"]).resolve())]
+        elif exp["script"]:
+            Path(f"{stem}.script").write_text("\n".join(exp["script"]) + "\n", encoding="latin-1")
+            run_cmd += ["--script", f"{stem}.script"]
+        run_cmd.append(f"{stem}.fry")
+        cwd = str(work)
+        for g in exp["goldens"]:
+            (work / g).unlink(missing_ok=True)
     if exp["scratch"]:
         scratch = Path(f"{stem}.scratch")
         shutil.rmtree(scratch, ignore_errors=True)
@@ -159,10 +204,14 @@ def main():
         cwd = str(scratch)
         env["XDG_DATA_HOME"] = str(scratch.resolve() / "data")
         run_cmd = [str(Path(c).resolve()) if c == str(exe) else c for c in run_cmd]
-    r = run(run_cmd + exp["args"], input=exp["stdin"], env=env, cwd=cwd)
-    for _ in range(exp["runs"] - 1):  # later runs see what the earlier ones left behind
-        again = run(run_cmd + exp["args"], input=exp["stdin"], env=env, cwd=cwd)
-        r = subprocess.CompletedProcess(again.args, again.returncode, r.stdout + again.stdout, r.stderr + again.stderr)
+    try:
+        r = run(run_cmd + exp["args"], input=exp["stdin"], env=env, cwd=cwd)
+        for _ in range(exp["runs"] - 1):  # later runs see what the earlier ones left behind
+            again = run(run_cmd + exp["args"], input=exp["stdin"], env=env, cwd=cwd)
+            r = subprocess.CompletedProcess(again.args, again.returncode, r.stdout + again.stdout, r.stderr + again.stderr)
+    except subprocess.TimeoutExpired as t:
+        print(f"FAIL: no end within {t.timeout} seconds; output so far: {t.stdout!r}, standard error: {t.stderr!r}")
+        return 1
     if r.stdout != exp["stdout"]:
         failures.append(f"standard output differs\n  expected: {exp['stdout']!r}\n  actual:   {r.stdout!r}")
     if r.returncode != exp["exit"]:
@@ -179,6 +228,20 @@ def main():
                 failures.append(f"standard error {err!r} does not contain {want!r} (in order)")
                 break
             at = found + len(want)
+
+    for g in exp["goldens"]:
+        actual, golden = work / g, listing.parent / "goldens" / g
+        if not actual.exists():
+            failures.append(f"the program wrote no snapshot {g}")
+        elif os.environ.get("FERRY_UPDATE_GOLDENS") == "1":
+            golden.parent.mkdir(exist_ok=True)
+            golden.write_bytes(actual.read_bytes())
+        elif not golden.exists():
+            failures.append(f"no golden {golden} (FERRY_UPDATE_GOLDENS=1 writes it)")
+        else:
+            diff = png_compare.compare(actual, golden)
+            if diff:
+                failures.append(f"snapshot {g} differs from its golden: {diff} (see {actual})")
 
     for f in failures:
         print("FAIL:", f)

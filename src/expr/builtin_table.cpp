@@ -26,6 +26,7 @@ struct Table {
         registerMemoryBuiltins(fns);
         registerExternalCallBuiltins(fns);
         registerDialogBuiltins(fns);
+        registerWindowBuiltins(fns);
     }
 };
 

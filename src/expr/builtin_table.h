@@ -27,6 +27,7 @@ void registerConsoleBuiltins(BuiltinTable& t);
 void registerMemoryBuiltins(BuiltinTable& t);
 void registerExternalCallBuiltins(BuiltinTable& t);
 void registerDialogBuiltins(BuiltinTable& t);
+void registerWindowBuiltins(BuiltinTable& t);
 
 // Reads the function number and runs the function.
 void callBuiltin(Runtime& rt, EvalFrame& f);

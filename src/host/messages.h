@@ -51,5 +51,9 @@ inline constexpr const char* kBadAddress = "Access violation at address %08X";
 inline constexpr const char* kNotInSandbox = "%s is not carried out in a sandboxed run";
 inline constexpr const char* kTooManyExternalArguments = "An external call passes %d arguments; at most 20 are allowed";
 inline constexpr const char* kExternalArgumentType = "An external call argument of type %d has no meaning";
+inline constexpr const char* kDesktopMissing = "Desktop support is not installed (ferry-desktop module not found)";
+inline constexpr const char* kNoDisplay =
+    "No display for windows: set DISPLAY, or run headless with `ferry run --headless` "
+    "(FERRY_HEADLESS=1 for a packed executable)";
 
 }  // namespace ferry::msg

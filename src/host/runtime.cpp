@@ -23,6 +23,7 @@ Runtime::Runtime() : maxNesting(kMaxNesting) {
     // The stack bound is set by whoever runs the program (it depends on the thread); until
     // then only the nesting count guards.
     evalFrames.reserve(64);
+    connectDesktop();
 }
 
 Runtime::~Runtime() { out.flush(); }

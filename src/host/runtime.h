@@ -12,11 +12,13 @@
 #include "expr/eval_frame.h"
 #include "expr/store.h"
 #include "host/code_stream.h"
+#include "host/desktop.h"
 #include "host/regional_settings.h"
 #include "interp/call_state.h"
 #include "interp/console/console.h"
 #include "interp/console/text_output.h"
 #include "interp/control_state.h"
+#include "objects/event_dispatch.h"
 #include "objects/object_registry.h"
 
 namespace ferry {
@@ -61,6 +63,10 @@ struct Runtime {
     int evalDepth = 0;
     std::unique_ptr<NativeState> native;  // external libraries and callbacks, made on first use
 
+    // --- desktop: loaded on first need (host/desktop.h) ---
+    DesktopSettings desktopSettings = desktopSettingsFromEnvironment();
+    const DesktopApi* desktop = nullptr;
+    EventFlags events;  // the event flags and the last mouse position (objects/event_dispatch.h)
     // --- object system ---
     ObjectStore objects;
 

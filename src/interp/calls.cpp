@@ -129,6 +129,8 @@ void runRoutine(Runtime& rt, int32_t address, bool growStores) {
     c.seek(continuation);
 }
 
+void runRoutineAt(Runtime& rt, int32_t address) { runRoutine(rt, address, true); }
+
 void applyNestedRunRule(Runtime& rt) {
     CodeStream& c = rt.code;
     if (!c.atEnd() && c.peek() == 33) {

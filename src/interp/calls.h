@@ -27,6 +27,10 @@ void callFromExpression(Runtime& rt, EvalFrame& f, uint8_t token);
 // points 4 bytes before its first statement) and moves back to the continuation when it
 // returns. `growStores` keeps the next level's frame in existence first.
 void runRoutine(Runtime& rt, int32_t address, bool growStores);
+// Runs the routine at `address` as a call does (continuation pushed, call level raised, the
+// frame stores grown) and moves back to the current position when it returns. Event
+// handlers run this way.
+void runRoutineAt(Runtime& rt, int32_t address);
 
 // The nested-run rule after a call: a byte 33 at the continuation is consumed and starts a
 // nested run there. Any other byte is left unread.

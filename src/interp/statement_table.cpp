@@ -27,6 +27,7 @@ struct Table {
         registerMemoryStatements(fns);
         registerExternalCallStatements(fns);
         registerMessageStatements(fns);
+        registerWindowStatements(fns);
     }
 };
 

@@ -32,6 +32,7 @@ void registerArrayStatements(StatementTable& t);
 void registerMemoryStatements(StatementTable& t);
 void registerExternalCallStatements(StatementTable& t);
 void registerMessageStatements(StatementTable& t);
+void registerWindowStatements(StatementTable& t);
 
 // Register functions of the modules that own top-level opcodes.
 void registerRecordOpcodes(OpcodeTable& t);

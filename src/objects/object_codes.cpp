@@ -53,6 +53,27 @@ const MemberRow kNotifyIconMembers[] = {
 const MemberRow kApplicationMembers[] = {
 #include "services/application_members.def"
 };
+const MemberRow kFormMembers[] = {
+#include "controls/form_members.def"
+};
+const MemberRow kLabelMembers[] = {
+#include "controls/label_members.def"
+};
+const MemberRow kButtonMembers[] = {
+#include "controls/button_members.def"
+};
+const MemberRow kTimerMembers[] = {
+#include "controls/timer_members.def"
+};
+const MemberRow kMainMenuMembers[] = {
+#include "controls/main_menu_members.def"
+};
+const MemberRow kMenuItemMembers[] = {
+#include "controls/menu_item_members.def"
+};
+const MemberRow kPopupMenuMembers[] = {
+#include "controls/popup_menu_members.def"
+};
 const MemberRow kFileStreamMembers[] = {
 #include "services/file_stream_members.def"
 };
@@ -75,6 +96,13 @@ struct TypeMembers {
 
 // Every type's member table. A module that adds a type adds its .def above and a line here.
 const TypeMembers kCatalogue[] = {
+    {30, kFormMembers},
+    {31, kLabelMembers},
+    {32, kButtonMembers},
+    {36, kMainMenuMembers},
+    {37, kMenuItemMembers},
+    {38, kPopupMenuMembers},
+    {49, kTimerMembers},
     {46, kFileStreamMembers},
     {47, kMemoryStreamMembers},
     {68, kRectangleMembers},

@@ -13,6 +13,7 @@
 #include "interp/codes.h"
 #include "listing/shape.h"
 #include "listing_helpers.h"
+#include "host/desktop.h"
 #include "objects/object_codes.h"
 #include "objects/object_registry.h"
 #include "services/streams.h"
@@ -193,6 +194,9 @@ TEST(CodeTables, ObjectMembersConsumeExactlyTheirRows) {
     int catalogued = 0;
     for (int type = 30; type <= 115; ++type) {
         if (!hasMemberTable(static_cast<uint8_t>(type))) continue;
+        // The desktop module is not in this binary: its members run in the desktop program
+        // tests instead.
+        if (isDesktopType(static_cast<uint8_t>(type))) continue;
         for (int code = 0; code < 256; ++code) {
             const MemberInfo& m = memberInfo(static_cast<uint8_t>(type), static_cast<uint8_t>(code));
             if (!m.defined()) continue;

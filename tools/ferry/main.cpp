@@ -29,6 +29,8 @@ const char* kUsage =
     "commands:\n"
     "  run FILE [ARGS...]     run the program in FILE (a packed executable, a bare program\n"
     "                         file or a Windows executable of the old compiler)\n"
+    "      --headless         windows off screen (no display needed)\n"
+    "      --script SCRIPT    feed the windows input from a drive script\n"
     "  pack FILE -o OUT       write OUT, a Linux executable: the Ferry runtime and FILE's program\n"
     "  asm LISTING -o FILE    assemble a listing into a bare program file\n"
     "  dis FILE               print the listing of any program file\n"
@@ -151,7 +153,19 @@ int cmdDis(const std::vector<std::string>& args) {
     }
 }
 
-int cmdRun(const std::vector<std::string>& args) {
+// run [--headless] [--script SCRIPT] FILE [ARGS...]: the options become the environment
+// settings that packed executables read (FERRY_HEADLESS, FERRY_SCRIPT).
+int cmdRun(std::vector<std::string> args) {
+    while (!args.empty() && (args[0] == "--headless" || args[0] == "--script")) {
+        if (args[0] == "--headless") {
+            ::setenv("FERRY_HEADLESS", "1", 1);
+            args.erase(args.begin());
+        } else {
+            if (args.size() < 2) return usage("--script needs a SCRIPT");
+            ::setenv("FERRY_SCRIPT", args[1].c_str(), 1);
+            args.erase(args.begin(), args.begin() + 2);
+        }
+    }
     if (args.empty()) return usage("run needs a FILE");
     return ferry::runProgram(args[0], args);
 }

@@ -1,0 +1,97 @@
+#!/usr/bin/env python3
+"""End to end on a real X server: under xvfb-run, with Qt's xcb platform, a form with a
+button appears, a real mouse click from xdotool runs the button's click handler, and the
+modal result comes back to the program. The bundled desktop example, driven by its script,
+prints there what it prints headless."""
+import argparse
+import os
+import subprocess
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+PROGRAM = """code
+    stDeclare 0 1 30 0
+    stDeclare 0 1 32 0
+    opObject 30 0 Caption [ "Ferry end to end" ]
+    opObject 30 0 ClientWidth [ 200 ]
+    opObject 30 0 ClientHeight [ 80 ]
+    opObject 32 0 Parent 1 30 0
+    opObject 32 0 Caption [ "OK" ]
+    opObject 32 0 Left [ 20 ]
+    opObject 32 0 Top [ 20 ]
+    opObject 32 0 ModalResult [ 1 ]
+    opObject 32 0 BindOnClick @clicked
+    stPrint [ "shown" ] 0
+    stPrint [ tkMember 30 0 ShowModal ] 0
+    opEndRun
+routine clicked
+    stPrint [ "clicked" ] 0
+    opReturn
+    opEndRun
+"""
+
+
+def example_output(ferry, example, script, headless):
+    env = {k: v for k, v in os.environ.items() if k not in ("QT_QPA_PLATFORM", "FERRY_HEADLESS", "FERRY_SCRIPT")}
+    with tempfile.TemporaryDirectory() as work:  # its snapshot goes there
+        cmd = [ferry, "run"] + (["--headless"] if headless else []) + ["--script", script, example]
+        return subprocess.run(cmd, capture_output=True, timeout=60, env=env, cwd=work).stdout
+
+
+def inner(ferry, program, example, script):
+    """Runs inside xvfb-run: starts the program, clicks its button with xdotool."""
+    env = {k: v for k, v in os.environ.items() if k not in ("QT_QPA_PLATFORM", "FERRY_HEADLESS", "FERRY_SCRIPT")}
+    p = subprocess.Popen([ferry, "run", program], stdout=subprocess.PIPE, env=env)
+    try:
+        r = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "Ferry end to end"],
+                           capture_output=True, timeout=30)
+        window = r.stdout.split()[0].decode() if r.stdout.split() else None
+        if not window:
+            print("FAIL: the form's window did not appear")
+            p.kill()
+            return 1
+        time.sleep(0.3)  # let the window finish mapping before the pointer moves in
+        # The button is at client (20, 20), 75 x 25: click its centre.
+        subprocess.run(["xdotool", "mousemove", "--window", window, "57", "32", "click", "1"], check=True, timeout=10)
+        out, _ = p.communicate(timeout=30)
+    except subprocess.TimeoutExpired:
+        p.kill()
+        print("FAIL: the program did not end after the click")
+        return 1
+    if out != b"shown\r\nclicked\r\n1\r\n":
+        print(f"FAIL: output {out!r}")
+        return 1
+    on_x = example_output(ferry, example, script, False)
+    headless = example_output(ferry, example, script, True)
+    if on_x != headless or not on_x:
+        print(f"FAIL: the example printed {on_x!r} on X and {headless!r} headless")
+        return 1
+    return 0
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--ferry", required=True)
+    ap.add_argument("--example", required=True, help="the desktop example's listing")
+    ap.add_argument("--inner", help=argparse.SUPPRESS)
+    ap.add_argument("--example-program", help=argparse.SUPPRESS)
+    a = ap.parse_args()
+    if a.inner:
+        return inner(a.ferry, a.inner, a.example_program, str(Path(a.example).with_suffix(".script")))
+    with tempfile.TemporaryDirectory() as work:
+        listing = Path(work) / "e2e.lst"
+        listing.write_text(PROGRAM)
+        program = str(Path(work) / "e2e.fry")
+        subprocess.run([a.ferry, "asm", str(listing), "-o", program], check=True)
+        example = str(Path(work) / "example.fry")
+        subprocess.run([a.ferry, "asm", a.example, "-o", example], check=True)
+        r = subprocess.run(["xvfb-run", "-a", "-s", "-screen 0 800x600x24", sys.executable, __file__,
+                            "--ferry", a.ferry, "--example", a.example, "--example-program", example,
+                            "--inner", program], timeout=100)
+        return r.returncode
+
+
+if __name__ == "__main__":
+    sys.exit(main())
