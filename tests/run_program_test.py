@@ -12,12 +12,17 @@ Expectations, anywhere in the listing:
   ;- text        text with no line end
                  (escapes in expected text: \\r \\n \\t \\\\ \\xHH)
   ;! exit: N           expected exit status (default 0)
-  ;! stderr: TEXT      a text standard error must contain (default: standard error is empty)
+  ;! stderr: TEXT      a text standard error must contain (default: standard error is empty);
+                       several lines: each must be there
   ;! args: A B ...     command-line arguments for the program
   ;! stdin: TEXT       standard input (escapes as above; default empty)
   ;! env: NAME=VALUE   an environment variable for the program
   ;! trailer: N        pack by hand with N as the length trailer (for malformed files)
   ;! no-roundtrip      skip the disassembly round trip
+  ;! scratch-dir       run in a fresh empty directory; $DIR in env values and arguments is its path
+  ;! file: NAME=TEXT   afterwards the file NAME (relative to the run's directory) holds TEXT
+                       (escapes as above)
+  ;! no-file: NAME     afterwards no file or directory NAME exists
   ;! foreign-runtime   run with `ferry run` from a file that has another runtime in front of
                        the image (as the old compiler's Windows executables do)
 """
@@ -25,6 +30,7 @@ import argparse
 import os
 import re
 import shlex
+import shutil
 import subprocess
 import sys
 from pathlib import Path
@@ -51,7 +57,8 @@ def unescape(s: str) -> bytes:
 
 def parse_expectations(text: str):
     exp = {"stdout": b"", "exit": 0, "stderr": None, "args": [], "stdin": b"", "env": {},
-           "trailer": None, "roundtrip": True, "foreign": False}
+           "trailer": None, "roundtrip": True, "foreign": False, "scratch": False,
+           "files": [], "no_files": []}
     for line in text.splitlines():
         s = line.strip()
         m = re.match(r";([>|\-])( ?)(.*)$", s)
@@ -66,7 +73,7 @@ def parse_expectations(text: str):
         if key == "exit":
             exp["exit"] = int(value)
         elif key == "stderr":
-            exp["stderr"] = value
+            exp["stderr"] = (exp["stderr"] or []) + [value]
         elif key == "args":
             exp["args"] = shlex.split(value)
         elif key == "stdin":
@@ -80,6 +87,13 @@ def parse_expectations(text: str):
             exp["roundtrip"] = False
         elif key == "foreign-runtime":
             exp["foreign"] = True
+        elif key == "scratch-dir":
+            exp["scratch"] = True
+        elif key == "file":
+            name, _, content = value.partition("=")
+            exp["files"].append((name, unescape(content)))
+        elif key == "no-file":
+            exp["no_files"].append(value)
     return exp
 
 
@@ -141,8 +155,17 @@ def main():
         exe.chmod(0o755)
 
     env = dict(os.environ)
+    cwd = None
+    args = exp["args"]
+    if exp["scratch"]:
+        cwd = Path(f"{stem}.dir").resolve()
+        shutil.rmtree(cwd, ignore_errors=True)
+        cwd.mkdir()
+        exp["env"] = {k: v.replace("$DIR", str(cwd)) for k, v in exp["env"].items()}
+        args = [x.replace("$DIR", str(cwd)) for x in args]
+        run_cmd = [str(Path(c).resolve()) if i == 0 else c for i, c in enumerate(run_cmd)]
     env.update(exp["env"])
-    r = run(run_cmd + exp["args"], input=exp["stdin"], env=env)
+    r = run(run_cmd + args, input=exp["stdin"], env=env, cwd=cwd)
     if r.stdout != exp["stdout"]:
         failures.append(f"standard output differs\n  expected: {exp['stdout']!r}\n  actual:   {r.stdout!r}")
     if r.returncode != exp["exit"]:
@@ -151,8 +174,20 @@ def main():
     if exp["stderr"] is None:
         if err:
             failures.append(f"unexpected standard error: {err!r}")
-    elif exp["stderr"] not in err:
-        failures.append(f"standard error {err!r} does not contain {exp['stderr']!r}")
+    else:
+        for want in exp["stderr"]:
+            if want not in err:
+                failures.append(f"standard error {err!r} does not contain {want!r}")
+    base = cwd or Path.cwd()
+    for name, content in exp["files"]:
+        f = base / name
+        if not f.is_file():
+            failures.append(f"file {name} is missing")
+        elif f.read_bytes() != content:
+            failures.append(f"file {name} holds {f.read_bytes()!r}, expected {content!r}")
+    for name in exp["no_files"]:
+        if (base / name).exists():
+            failures.append(f"{name} exists")
 
     for f in failures:
         print("FAIL:", f)

@@ -24,6 +24,9 @@ struct Table {
         registerCommandLineBuiltins(fns);
         registerConsoleBuiltins(fns);
         registerDialogBuiltins(fns);
+        registerSystemBuiltins(fns);
+        registerFileBuiltins(fns);
+        registerDataBuiltins(fns);
     }
 };
 

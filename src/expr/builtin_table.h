@@ -25,6 +25,9 @@ void registerFormatBuiltins(BuiltinTable& t);
 void registerCommandLineBuiltins(BuiltinTable& t);
 void registerConsoleBuiltins(BuiltinTable& t);
 void registerDialogBuiltins(BuiltinTable& t);
+void registerSystemBuiltins(BuiltinTable& t);
+void registerFileBuiltins(BuiltinTable& t);
+void registerDataBuiltins(BuiltinTable& t);
 
 // Reads the function number and runs the function.
 void callBuiltin(Runtime& rt, EvalFrame& f);

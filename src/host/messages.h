@@ -16,6 +16,14 @@ inline constexpr const char* kNotAFloat = "'%s' is not a valid floating point va
 inline constexpr const char* kFormatInvalid = "Format '%s' invalid or incompatible with argument";
 inline constexpr const char* kFormatNoArgument = "No argument for format '%s'";
 inline constexpr const char* kStreamRead = "Stream read error";
+inline constexpr const char* kCannotCreateFile = "Cannot create file %s";
+// I/O errors of the file-system statements, by Windows error code.
+inline constexpr const char* kFileNotFound = "File not found";          // 2
+inline constexpr const char* kInvalidFilename = "Invalid filename";     // 3
+inline constexpr const char* kTooManyOpenFiles = "Too many open files"; // 4
+inline constexpr const char* kFileAccessDenied = "File access denied";  // 5
+inline constexpr const char* kIoError = "I/O error %d";                 // any other code
+inline constexpr const char* kPrivilegedInstruction = "Privileged instruction";
 
 // Ferry's own reports.
 inline constexpr const char* kImageTooLong = "Program image length %d does not fit in the file";
@@ -31,6 +39,7 @@ inline constexpr const char* kTooManyValues = "A value-list call passes more tha
 inline constexpr const char* kReturnAtLevel0 = "Return without a routine call (call level 0)";
 inline constexpr const char* kGosubTooDeep = "Local subroutine jumps nested more than 101 deep";
 inline constexpr const char* kSelectorSlot = "Selection slot %d out of range (0 to 10)";
+inline constexpr const char* kNoResourceAt = "Resource position %d names no resource";
 inline constexpr const char* kBadAddress = "Access violation at address %08X";
 
 }  // namespace ferry::msg

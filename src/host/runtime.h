@@ -17,6 +17,7 @@
 #include "interp/console/console.h"
 #include "interp/console/text_output.h"
 #include "interp/control_state.h"
+#include "interp/system_state.h"
 
 namespace ferry {
 
@@ -51,6 +52,7 @@ struct Runtime {
     uint32_t randomSeed = 0;
     TextOutput out;
     Console console{out};  // the text screen, keys and standard input; draws through `out`
+    SystemState system;    // value registers, printer job, directory search
 
     // --- expressions and data ---
     Store store;

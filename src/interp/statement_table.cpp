@@ -25,6 +25,11 @@ struct Table {
         registerRandomStatements(fns);
         registerArrayStatements(fns);
         registerMessageStatements(fns);
+        registerFileStatements(fns);
+        registerProcessStatements(fns);
+        registerDataStatements(fns);
+        registerPrinterStatements(fns);
+        registerPortStatements(fns);
     }
 };
 

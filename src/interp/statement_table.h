@@ -30,6 +30,11 @@ void registerSystemStatements(StatementTable& t);
 void registerRandomStatements(StatementTable& t);
 void registerArrayStatements(StatementTable& t);
 void registerMessageStatements(StatementTable& t);
+void registerFileStatements(StatementTable& t);
+void registerProcessStatements(StatementTable& t);
+void registerDataStatements(StatementTable& t);
+void registerPrinterStatements(StatementTable& t);
+void registerPortStatements(StatementTable& t);
 
 // Register functions of the modules that own top-level opcodes.
 void registerRecordOpcodes(OpcodeTable& t);
