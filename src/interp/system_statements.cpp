@@ -1,5 +1,6 @@
 // The system statements: ending the process at once, waiting, the decimal separator, the
 // value registers, the environment and the command-line list.
+#include <cerrno>
 #include <cstdlib>
 #include <ctime>
 
@@ -29,7 +30,7 @@ void execSleep(Runtime& rt) {
     rt.out.flush();  // what was printed before the pause is seen during it
     if (ms <= 0 || rt.sandboxed) return;
     timespec t{ms / 1000, static_cast<long>(ms % 1000) * 1000000L};
-    while (nanosleep(&t, &t) != 0) {
+    while (nanosleep(&t, &t) != 0 && errno == EINTR) {
     }
 }
 
