@@ -80,23 +80,8 @@ bool writableByUser(const struct stat& st) {
 
 DirectoryEntry describe(const std::string& dir, const std::string& name) {
     DirectoryEntry e;
+    describeEntry(dir == "/" ? "/" + name : dir + "/" + name, e);
     e.name = name;
-    const std::string path = dir == "/" ? "/" + name : dir + "/" + name;
-    struct stat st{};
-    const bool found = stat(path.c_str(), &st) == 0 || lstat(path.c_str(), &st) == 0;
-    if (!found) return e;
-    if (S_ISDIR(st.st_mode)) {
-        e.attributes = faDirectory;
-    } else if (S_ISREG(st.st_mode)) {
-        e.attributes = faArchive;
-        e.size = static_cast<uint64_t>(st.st_size);
-    } else {
-        e.attributes = faSysFile;
-    }
-    if (!writableByUser(st)) e.attributes |= faReadOnly;
-    if (name.size() > 1 && name[0] == '.' && name != "..") e.attributes |= faHidden;
-    e.writeTime = st.st_mtim.tv_sec;
-    e.stamp = dosDateTime(e.writeTime);
     return e;
 }
 
@@ -114,6 +99,27 @@ bool isRoot(std::string_view programDir, const std::string& linuxDir) {
 }
 
 }  // namespace
+
+bool describeEntry(const std::string& path, DirectoryEntry& e) {
+    e = DirectoryEntry{};
+    const size_t slash = path.find_last_of('/');
+    e.name = slash == std::string::npos ? path : path.substr(slash + 1);
+    struct stat st{};
+    if (stat(path.c_str(), &st) != 0 && lstat(path.c_str(), &st) != 0) return false;
+    if (S_ISDIR(st.st_mode)) {
+        e.attributes = faDirectory;
+    } else if (S_ISREG(st.st_mode)) {
+        e.attributes = faArchive;
+        e.size = static_cast<uint64_t>(st.st_size);
+    } else {
+        e.attributes = faSysFile;
+    }
+    if (!writableByUser(st)) e.attributes |= faReadOnly;
+    if (e.name.size() > 1 && e.name[0] == '.' && e.name != "..") e.attributes |= faHidden;
+    e.writeTime = st.st_mtim.tv_sec;
+    e.stamp = dosDateTime(e.writeTime);
+    return true;
+}
 
 bool matchesWildcard(std::string_view name, std::string_view pattern) {
     if (pattern == "*" || pattern == "*.*") return true;

@@ -48,6 +48,10 @@ struct DirectoryEntry {
     uint32_t stamp = 0;     // packed DOS date-time of the last write in local time; 0 outside 1980-2107
 };
 
+// The entry at a Linux path, described as above (no short name); false when nothing is there.
+// For the Windows-style attribute queries outside a search.
+bool describeEntry(const std::string& linuxPath, DirectoryEntry& entry);
+
 // Whether a name matches a Windows wildcard pattern, ignoring ASCII letter case: "*" any
 // characters, "?" one character or none at the end of the name or before a dot, "*.*" every
 // name, a pattern ending in "." a name without extension, and a pattern ending in ".*" also
