@@ -24,6 +24,7 @@ inline constexpr const char* kTooManyOpenFiles = "Too many open files"; // 4
 inline constexpr const char* kFileAccessDenied = "File access denied";  // 5
 inline constexpr const char* kIoError = "I/O error %d";                 // any other code
 inline constexpr const char* kPrivilegedInstruction = "Privileged instruction";
+inline constexpr const char* kInvalidCast = "Invalid class typecast";
 
 // Ferry's own reports.
 inline constexpr const char* kImageTooLong = "Program image length %d does not fit in the file";
@@ -40,6 +41,8 @@ inline constexpr const char* kReturnAtLevel0 = "Return without a routine call (c
 inline constexpr const char* kGosubTooDeep = "Local subroutine jumps nested more than 101 deep";
 inline constexpr const char* kSelectorSlot = "Selection slot %d out of range (0 to 10)";
 inline constexpr const char* kNoResourceAt = "Resource position %d names no resource";
+inline constexpr const char* kNoObject = "%s %d does not exist";
+inline constexpr const char* kArrayNotDeclared = "%s array %d is not declared";
 inline constexpr const char* kBadAddress = "Access violation at address %08X";
 
 }  // namespace ferry::msg

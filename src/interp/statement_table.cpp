@@ -35,7 +35,10 @@ struct Table {
 
 struct Opcodes {
     OpcodeTable fns{};  // null: an opcode this version does not carry out
-    Opcodes() { registerRecordOpcodes(fns); }
+    Opcodes() {
+        registerRecordOpcodes(fns);
+        registerObjectOpcodes(fns);
+    }
 };
 
 }  // namespace

@@ -38,5 +38,6 @@ void registerPortStatements(StatementTable& t);
 
 // Register functions of the modules that own top-level opcodes.
 void registerRecordOpcodes(OpcodeTable& t);
+void registerObjectOpcodes(OpcodeTable& t);
 
 }  // namespace ferry
