@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libffi-dev
   libcups2-dev                     # printer text output
+  libsqlite3-dev                   # the registry object's store
   python3                          # the program-test driver and the benchmark script
   tmux                             # terminal tests under a real pseudo-terminal
   lua5.4                           # the benchmark peer

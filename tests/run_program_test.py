@@ -19,8 +19,11 @@ Expectations, anywhere in the listing:
   ;! env: NAME=VALUE   an environment variable for the program
   ;! trailer: N        pack by hand with N as the length trailer (for malformed files)
   ;! no-roundtrip      skip the disassembly round trip
-  ;! scratch-dir       run in a fresh empty directory; $DIR in env values and arguments is its path
-  ;! file: NAME=TEXT   afterwards the file NAME (relative to the run's directory) holds TEXT
+  ;! runs: N          run the program N times in a row (expected output: all runs')
+  ;! scratch           run in a fresh empty folder (the current directory, and
+                       XDG_DATA_HOME so the registry and drive folders start empty too)
+                       $DIR in env values and arguments is that folder's path
+  ;! file: NAME=TEXT   afterwards the file NAME (relative to the run's folder) holds TEXT
                        (escapes as above)
   ;! no-file: NAME     afterwards no file or directory NAME exists
   ;! foreign-runtime   run with `ferry run` from a file that has another runtime in front of
@@ -57,7 +60,7 @@ def unescape(s: str) -> bytes:
 
 def parse_expectations(text: str):
     exp = {"stdout": b"", "exit": 0, "stderr": None, "args": [], "stdin": b"", "env": {},
-           "trailer": None, "roundtrip": True, "foreign": False, "scratch": False,
+           "trailer": None, "roundtrip": True, "foreign": False, "scratch": False, "runs": 1,
            "files": [], "no_files": []}
     for line in text.splitlines():
         s = line.strip()
@@ -87,8 +90,10 @@ def parse_expectations(text: str):
             exp["roundtrip"] = False
         elif key == "foreign-runtime":
             exp["foreign"] = True
-        elif key == "scratch-dir":
+        elif key == "scratch":
             exp["scratch"] = True
+        elif key == "runs":
+            exp["runs"] = int(value)
         elif key == "file":
             name, _, content = value.partition("=")
             exp["files"].append((name, unescape(content)))
@@ -155,17 +160,22 @@ def main():
         exe.chmod(0o755)
 
     env = dict(os.environ)
+    env.update(exp["env"])
     cwd = None
     args = exp["args"]
     if exp["scratch"]:
-        cwd = Path(f"{stem}.dir").resolve()
-        shutil.rmtree(cwd, ignore_errors=True)
-        cwd.mkdir()
-        exp["env"] = {k: v.replace("$DIR", str(cwd)) for k, v in exp["env"].items()}
-        args = [x.replace("$DIR", str(cwd)) for x in args]
-        run_cmd = [str(Path(c).resolve()) if i == 0 else c for i, c in enumerate(run_cmd)]
-    env.update(exp["env"])
+        scratch = Path(f"{stem}.scratch").resolve()
+        shutil.rmtree(scratch, ignore_errors=True)
+        scratch.mkdir(parents=True)
+        cwd = str(scratch)
+        env["XDG_DATA_HOME"] = str(scratch / "data")
+        env.update({k: v.replace("$DIR", cwd) for k, v in exp["env"].items()})
+        args = [x.replace("$DIR", cwd) for x in args]
+        run_cmd = [str(Path(c).resolve()) if c == str(exe) else c for c in run_cmd]
     r = run(run_cmd + args, input=exp["stdin"], env=env, cwd=cwd)
+    for _ in range(exp["runs"] - 1):  # later runs see what the earlier ones left behind
+        again = run(run_cmd + args, input=exp["stdin"], env=env, cwd=cwd)
+        r = subprocess.CompletedProcess(again.args, again.returncode, r.stdout + again.stdout, r.stderr + again.stderr)
     if r.stdout != exp["stdout"]:
         failures.append(f"standard output differs\n  expected: {exp['stdout']!r}\n  actual:   {r.stdout!r}")
     if r.returncode != exp["exit"]:
@@ -178,7 +188,7 @@ def main():
         for want in exp["stderr"]:
             if want not in err:
                 failures.append(f"standard error {err!r} does not contain {want!r}")
-    base = cwd or Path.cwd()
+    base = Path(cwd) if cwd else Path.cwd()
     for name, content in exp["files"]:
         f = base / name
         if not f.is_file():
