@@ -13,7 +13,7 @@ Expectations, anywhere in the listing:
                  (escapes in expected text: \\r \\n \\t \\\\ \\xHH)
   ;! exit: N           expected exit status (default 0)
   ;! stderr: TEXT      a text standard error must contain (default: standard error is empty);
-                       several lines: each must be there
+                       several such lines must all be found, in order; escapes as above
   ;! args: A B ...     command-line arguments for the program
   ;! stdin: TEXT       standard input (escapes as above; default empty)
   ;! env: NAME=VALUE   an environment variable for the program
@@ -76,7 +76,7 @@ def parse_expectations(text: str):
         if key == "exit":
             exp["exit"] = int(value)
         elif key == "stderr":
-            exp["stderr"] = (exp["stderr"] or []) + [value]
+            exp["stderr"] = (exp["stderr"] or []) + [unescape(value).decode("latin-1")]
         elif key == "args":
             exp["args"] = shlex.split(value)
         elif key == "stdin":
@@ -185,9 +185,13 @@ def main():
         if err:
             failures.append(f"unexpected standard error: {err!r}")
     else:
+        at = 0
         for want in exp["stderr"]:
-            if want not in err:
-                failures.append(f"standard error {err!r} does not contain {want!r}")
+            found = err.find(want, at)
+            if found < 0:
+                failures.append(f"standard error {err!r} does not contain {want!r} (in order)")
+                break
+            at = found + len(want)
     base = Path(cwd) if cwd else Path.cwd()
     for name, content in exp["files"]:
         f = base / name

@@ -6,6 +6,7 @@
 
 #include "expr/arrays.h"
 #include "expr/builtin_table.h"
+#include "expr/external_calls.h"
 #include "expr/power.h"
 #include "expr/record_tokens.h"
 #include "expr/store_access.h"
@@ -296,8 +297,7 @@ void charAt(EvalFrame& f) {
     case tkRecordArrayAddress: evalRecordToken(rt, f, t); break;
     case tkMember: evalMemberToken(rt, f); break;
     case tkArrayMember: evalArrayMemberToken(rt, f); break;
-    case tkExternalCall:
-        raise(formatMessage(msg::kNotImplemented, std::string(codeInfo(CodeKind::Token, t).name).c_str()));
+    case tkExternalCall: callExternalFromExpression(rt, f); break;
 
     case tkAdd:
         if (f.flag == kindNumber) {

@@ -31,6 +31,8 @@ inline constexpr const char* kListDuplicates = "String list does not allow dupli
 inline constexpr const char* kRegistryGetData = "Failed to get data for '%s'";
 inline constexpr const char* kRegistryDataType = "Invalid data type for '%s'";
 inline constexpr const char* kRegistrySetData = "Failed to set data for '%s'";
+inline constexpr const char* kCantFindLibrary = "Can't find library ";
+inline constexpr const char* kCantFindFunction = "Can't find function ";
 inline constexpr const char* kInvalidCast = "Invalid class typecast";
 
 // Ferry's own reports.
@@ -54,5 +56,8 @@ inline constexpr const char* kRegistryStore = "Registry store %s: %s";
 inline constexpr const char* kNoObject = "%s %d does not exist";
 inline constexpr const char* kArrayNotDeclared = "%s array %d is not declared";
 inline constexpr const char* kBadAddress = "Access violation at address %08X";
+inline constexpr const char* kNotInSandbox = "%s is not carried out in a sandboxed run";
+inline constexpr const char* kTooManyExternalArguments = "An external call passes %d arguments; at most 20 are allowed";
+inline constexpr const char* kExternalArgumentType = "An external call argument of type %d has no meaning";
 
 }  // namespace ferry::msg

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "expr/convert.h"
+#include "expr/native_state.h"
 #include "host/format_message.h"
 #include "host/nesting_guard.h"
 

@@ -22,6 +22,8 @@
 
 namespace ferry {
 
+struct NativeState;
+
 constexpr int kMaxResources = 201;
 
 // Where the sections of the program image are.
@@ -59,6 +61,7 @@ struct Runtime {
     Store store;
     std::vector<std::unique_ptr<EvalFrame>> evalFrames;  // one per nesting depth, reused
     int evalDepth = 0;
+    std::unique_ptr<NativeState> native;  // external libraries and callbacks, made on first use
 
     // --- object system ---
     ObjectStore objects;

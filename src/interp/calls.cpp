@@ -110,6 +110,12 @@ void readValueList(Runtime& rt) {
     }
 }
 
+void execCallAddress(Runtime& rt) { execCall(rt, true); }
+void execCallValuesLiteral(Runtime& rt) { execCallValues(rt, false); }
+void execCallValuesAddress(Runtime& rt) { execCallValues(rt, true); }
+
+}  // namespace
+
 // Pushes the continuation, enters the next call level, runs the routine at `address` and
 // moves back to the continuation when it returns.
 void runRoutine(Runtime& rt, int32_t address, bool growStores) {
@@ -122,12 +128,6 @@ void runRoutine(Runtime& rt, int32_t address, bool growStores) {
     run(rt);
     c.seek(continuation);
 }
-
-void execCallAddress(Runtime& rt) { execCall(rt, true); }
-void execCallValuesLiteral(Runtime& rt) { execCallValues(rt, false); }
-void execCallValuesAddress(Runtime& rt) { execCallValues(rt, true); }
-
-}  // namespace
 
 void applyNestedRunRule(Runtime& rt) {
     CodeStream& c = rt.code;

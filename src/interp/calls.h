@@ -23,6 +23,11 @@ void execAssignParam(Runtime& rt);                           // opAssignParam
 // The call tokens tkCall, tkCallAt, tkCallList and tkCallListAt; the token byte has been read.
 void callFromExpression(Runtime& rt, EvalFrame& f, uint8_t token);
 
+// Pushes the continuation, enters the next call level, runs the routine at `address` (which
+// points 4 bytes before its first statement) and moves back to the continuation when it
+// returns. `growStores` keeps the next level's frame in existence first.
+void runRoutine(Runtime& rt, int32_t address, bool growStores);
+
 // The nested-run rule after a call: a byte 33 at the continuation is consumed and starts a
 // nested run there. Any other byte is left unread.
 void applyNestedRunRule(Runtime& rt);

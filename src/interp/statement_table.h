@@ -29,6 +29,8 @@ void registerConsoleStatements(StatementTable& t);
 void registerSystemStatements(StatementTable& t);
 void registerRandomStatements(StatementTable& t);
 void registerArrayStatements(StatementTable& t);
+void registerMemoryStatements(StatementTable& t);
+void registerExternalCallStatements(StatementTable& t);
 void registerMessageStatements(StatementTable& t);
 void registerFileStatements(StatementTable& t);
 void registerProcessStatements(StatementTable& t);

@@ -33,6 +33,9 @@ const std::map<std::string, std::string, std::less<>>& namedShapes() {
         {"arrayfield", "b{37:h b h|38:h S b h|*:b b}"},
         // A byte array written as a binary value: b, name, b, array (-1: a slot), b, count, b.
         {"binary", "b E b h{65535:b|*:} b E b"},
+        // An argument of an external call: a type byte, then an expression (types below 30)
+        // or an object index (-1: a slot byte follows).
+        {"extarg", "b{0-29:E|*:h{65535:b|*:}}"},
     };
     return m;
 }
@@ -83,10 +86,11 @@ private:
             const int64_t operand = number();
             return parseSelected(static_cast<int>(operand));
         }
-        if (c == 'r' && i_ + 1 < s_.size() && s_[i_ + 1] >= '0' && s_[i_ + 1] <= '9') {
+        if ((c == 'r' || c == 'x') && i_ + 1 < s_.size() && s_[i_ + 1] >= '0' && s_[i_ + 1] <= '9') {
             ++i_;
             ShapeNode n;
             n.kind = ShapeNode::Kind::Repeat;
+            n.externalCount = c == 'x';
             n.repeatOperand = static_cast<int>(number());
             n.items.push_back(parseParenthesized());
             return n;
@@ -312,7 +316,8 @@ bool walkShape(const ShapeNode& shape, OperandIO& io, std::vector<int64_t>& valu
     }
     case ShapeNode::Kind::Repeat: {
         const size_t k = static_cast<size_t>(shape.repeatOperand);
-        const int64_t n = k < values.size() ? values[k] : 0;
+        int64_t n = k < values.size() ? values[k] : 0;
+        if (shape.externalCount && n > 200) n = 255 - n;  // 201 to 255 stand for 54 down to 0
         for (int64_t i = 0; i < n; ++i)
             if (!walkShape(shape.items[0], io, values)) return false;
         return true;
