@@ -22,6 +22,10 @@ Expectations, anywhere in the listing:
   ;! runs: N          run the program N times in a row (expected output: all runs')
   ;! scratch           run in a fresh empty folder (the current directory, and
                        XDG_DATA_HOME so the registry and drive folders start empty too)
+                       $DIR in env values and arguments is that folder's path
+  ;! file: NAME=TEXT   afterwards the file NAME (relative to the run's folder) holds TEXT
+                       (escapes as above)
+  ;! no-file: NAME     afterwards no file or directory NAME exists
   ;! foreign-runtime   run with `ferry run` from a file that has another runtime in front of
                        the image (as the old compiler's Windows executables do)
   ;! desktop           run with `ferry run --headless` in the work folder (windows off screen)
@@ -67,7 +71,8 @@ def unescape(s: str) -> bytes:
 def parse_expectations(text: str):
     exp = {"stdout": b"", "exit": 0, "stderr": None, "args": [], "stdin": b"", "env": {},
            "trailer": None, "roundtrip": True, "foreign": False, "scratch": False, "runs": 1,
-           "desktop": False, "script": [], "goldens": [], "shared_module": False, "script_file": None}
+           "desktop": False, "script": [], "goldens": [], "shared_module": False, "script_file": None,
+           "files": [], "no_files": []}
     for line in text.splitlines():
         s = line.strip()
         m = re.match(r";([>|\-])( ?)(.*)$", s)
@@ -111,6 +116,11 @@ def parse_expectations(text: str):
             exp["scratch"] = True
         elif key == "runs":
             exp["runs"] = int(value)
+        elif key == "file":
+            name, _, content = value.partition("=")
+            exp["files"].append((name, unescape(content)))
+        elif key == "no-file":
+            exp["no_files"].append(value)
     return exp
 
 
@@ -186,6 +196,7 @@ def main():
         env.pop(name, None)
     env.update(exp["env"])
     cwd = None
+    args = exp["args"]
     if exp["desktop"]:
         run_cmd = [a.ferry, "run", "--headless"]
         if exp["script_file"]:
@@ -198,16 +209,18 @@ def main():
         for g in exp["goldens"]:
             (work / g).unlink(missing_ok=True)
     if exp["scratch"]:
-        scratch = Path(f"{stem}.scratch")
+        scratch = Path(f"{stem}.scratch").resolve()
         shutil.rmtree(scratch, ignore_errors=True)
         scratch.mkdir(parents=True)
         cwd = str(scratch)
-        env["XDG_DATA_HOME"] = str(scratch.resolve() / "data")
+        env["XDG_DATA_HOME"] = str(scratch / "data")
+        env.update({k: v.replace("$DIR", cwd) for k, v in exp["env"].items()})
+        args = [x.replace("$DIR", cwd) for x in args]
         run_cmd = [str(Path(c).resolve()) if c == str(exe) else c for c in run_cmd]
     try:
-        r = run(run_cmd + exp["args"], input=exp["stdin"], env=env, cwd=cwd)
+        r = run(run_cmd + args, input=exp["stdin"], env=env, cwd=cwd)
         for _ in range(exp["runs"] - 1):  # later runs see what the earlier ones left behind
-            again = run(run_cmd + exp["args"], input=exp["stdin"], env=env, cwd=cwd)
+            again = run(run_cmd + args, input=exp["stdin"], env=env, cwd=cwd)
             r = subprocess.CompletedProcess(again.args, again.returncode, r.stdout + again.stdout, r.stderr + again.stderr)
     except subprocess.TimeoutExpired as t:
         print(f"FAIL: no end within {t.timeout} seconds; output so far: {t.stdout!r}, standard error: {t.stderr!r}")
@@ -228,6 +241,16 @@ def main():
                 failures.append(f"standard error {err!r} does not contain {want!r} (in order)")
                 break
             at = found + len(want)
+    base = Path(cwd) if cwd else Path.cwd()
+    for name, content in exp["files"]:
+        f = base / name
+        if not f.is_file():
+            failures.append(f"file {name} is missing")
+        elif f.read_bytes() != content:
+            failures.append(f"file {name} holds {f.read_bytes()!r}, expected {content!r}")
+    for name in exp["no_files"]:
+        if (base / name).exists():
+            failures.append(f"{name} exists")
 
     for g in exp["goldens"]:
         actual, golden = work / g, listing.parent / "goldens" / g

@@ -27,6 +27,9 @@ struct Table {
         registerExternalCallBuiltins(fns);
         registerDialogBuiltins(fns);
         registerWindowBuiltins(fns);
+        registerSystemBuiltins(fns);
+        registerFileBuiltins(fns);
+        registerDataBuiltins(fns);
     }
 };
 

@@ -28,6 +28,9 @@ void registerMemoryBuiltins(BuiltinTable& t);
 void registerExternalCallBuiltins(BuiltinTable& t);
 void registerDialogBuiltins(BuiltinTable& t);
 void registerWindowBuiltins(BuiltinTable& t);
+void registerSystemBuiltins(BuiltinTable& t);
+void registerFileBuiltins(BuiltinTable& t);
+void registerDataBuiltins(BuiltinTable& t);
 
 // Reads the function number and runs the function.
 void callBuiltin(Runtime& rt, EvalFrame& f);

@@ -11,6 +11,7 @@
 #include "host/format_message.h"
 #include "host/runtime.h"
 #include "host/runtime_error.h"
+#include "interp/printer_output.h"
 #include "interp/run.h"
 #include "platform/process_memory.h"
 
@@ -125,9 +126,15 @@ int runProgram(const std::string& path, std::vector<std::string> commandLine) {
         auto image = readProgramImage(path);
         if (!image) return 0;  // no program attached: end at once, silently
         if (loadImage(rt, std::move(*image))) runMainCode(rt);
+        finishPrinting(rt);  // the shutdown: an open printer job is printed
         rt.console.finish();
         return 0;
     } catch (const RuntimeError& e) {
+        // What the program printed before the error still reaches the printer.
+        try {
+            finishPrinting(rt);
+        } catch (const RuntimeError&) {
+        }
         rt.console.finish();
         reportRuntimeError(name, e.what(), e.position);
     } catch (const std::bad_alloc&) {

@@ -1,5 +1,6 @@
 #include "host/runtime.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "expr/convert.h"
@@ -35,7 +36,9 @@ void fetchResource(Runtime& rt, int k) {
     const uint32_t remembered = c.pos;
     c.seek(rt.layout.resources[static_cast<size_t>(k)]);
     const int32_t length = c.i32();
-    rt.scratch.assign(length > 0 ? static_cast<size_t>(length) : 0, 0);
+    // A length past the end of the image copies what is there (never more than the image).
+    const uint32_t available = c.size() - c.pos;
+    rt.scratch.assign(length > 0 ? std::min(static_cast<uint32_t>(length), available) : 0, 0);
     rt.scratch.resize(c.read(rt.scratch.data(), static_cast<uint32_t>(rt.scratch.size())));
     c.pos = remembered;
 }

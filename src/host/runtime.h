@@ -19,6 +19,7 @@
 #include "interp/console/text_output.h"
 #include "interp/control_state.h"
 #include "objects/event_dispatch.h"
+#include "interp/system_state.h"
 #include "objects/object_registry.h"
 
 namespace ferry {
@@ -56,6 +57,7 @@ struct Runtime {
     uint32_t randomSeed = 0;
     TextOutput out;
     Console console{out};  // the text screen, keys and standard input; draws through `out`
+    SystemState system;    // value registers, printer job, directory search
 
     // --- expressions and data ---
     Store store;

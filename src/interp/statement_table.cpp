@@ -28,6 +28,11 @@ struct Table {
         registerExternalCallStatements(fns);
         registerMessageStatements(fns);
         registerWindowStatements(fns);
+        registerFileStatements(fns);
+        registerProcessStatements(fns);
+        registerDataStatements(fns);
+        registerPrinterStatements(fns);
+        registerPortStatements(fns);
     }
 };
 

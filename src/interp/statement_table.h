@@ -33,6 +33,11 @@ void registerMemoryStatements(StatementTable& t);
 void registerExternalCallStatements(StatementTable& t);
 void registerMessageStatements(StatementTable& t);
 void registerWindowStatements(StatementTable& t);
+void registerFileStatements(StatementTable& t);
+void registerProcessStatements(StatementTable& t);
+void registerDataStatements(StatementTable& t);
+void registerPrinterStatements(StatementTable& t);
+void registerPortStatements(StatementTable& t);
 
 // Register functions of the modules that own top-level opcodes.
 void registerRecordOpcodes(OpcodeTable& t);

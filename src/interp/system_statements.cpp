@@ -1,7 +1,12 @@
-// The system statements: ending the process at once, the decimal separator.
+// The system statements: ending the process at once, waiting, the decimal separator, the
+// value registers, the environment and the command-line list.
+#include <cerrno>
 #include <cstdlib>
+#include <ctime>
 
+#include "expr/builtin_args.h"
 #include "expr/evaluator.h"
+#include "expr/store_access.h"
 #include "host/runtime.h"
 #include "host/runtime_error.h"
 #include "interp/codes.h"
@@ -18,6 +23,17 @@ void execTerminate(Runtime& rt) {
     std::_Exit(0);
 }
 
+// Waits Trunc(seconds * 1000) milliseconds. A negative time waits not at all (Windows would
+// take it as an unsigned count of about 49 days).
+void execSleep(Runtime& rt) {
+    const int32_t ms = trunc32(evalNumber(rt) * 1000.0);
+    rt.out.flush();  // what was printed before the pause is seen during it
+    if (ms <= 0 || rt.sandboxed) return;
+    timespec t{ms / 1000, static_cast<long>(ms % 1000) * 1000000L};
+    while (nanosleep(&t, &t) != 0 && errno == EINTR) {
+    }
+}
+
 // The decimal separator of every number/text conversion that honours it: the first
 // character of a text (an empty text changes nothing), or the character with the code of a
 // number.
@@ -30,11 +46,58 @@ void execDecimalSeparator(Runtime& rt) {
     }
 }
 
+// A text goes into the register's text part, a number into its number part; the kind flag
+// shared by both registers follows the last value stored.
+void setRegister(Runtime& rt, std::string& text, double& number) {
+    EvalFrame& f = evalExpression(rt);
+    ValueRegisters& r = rt.system.registers;
+    if (f.flag == kindText) {
+        text.swap(f.str[0]);
+        r.kind = kindText;
+    } else {
+        number = f.num[0];
+        r.kind = kindNumber;
+    }
+}
+
+void execSetRegisterA(Runtime& rt) { setRegister(rt, rt.system.registers.textA, rt.system.registers.numberA); }
+void execSetRegisterB(Runtime& rt) { setRegister(rt, rt.system.registers.textB, rt.system.registers.numberB); }
+
+// "NAME=VALUE", or "NAME VALUE" when there is no "=": the name ends at the first "=", or
+// without one at the first blank. An empty name (or one Linux cannot hold) changes nothing.
+void execSetEnv(Runtime& rt) {
+    const std::string text = evalText(rt);
+    size_t p = text.find('=');
+    if (p == std::string::npos) p = text.find(' ');
+    if (p == std::string::npos || p == 0) return;
+    const std::string name = text.substr(0, p);
+    const std::string value = text.substr(p + 1);
+    if (name.find('\0') != std::string::npos) return;
+    setenv(name.c_str(), value.substr(0, value.find('\0')).c_str(), 1);
+}
+
+// Entry i of the command-line list := the value; the list grows with empty entries to reach it.
+void execSetCommandArg(Runtime& rt) {
+    const int32_t i = evalTrunc(rt);
+    std::string value = evalText(rt);
+    if (i < 0) raiseListIndex(i);
+    if (static_cast<size_t>(i) >= rt.commandLine.size()) {
+        if (i >= (1 << 24)) raise(msg::kOutOfMemory);
+        rt.commandLine.resize(static_cast<size_t>(i) + 1);
+    }
+    rt.commandLine[static_cast<size_t>(i)].swap(value);
+}
+
 }  // namespace
 
 void registerSystemStatements(StatementTable& t) {
     t[stTerminate] = execTerminate;
+    t[stSleep] = execSleep;
     t[stDecimalSeparator] = execDecimalSeparator;
+    t[stSetRegisterA] = execSetRegisterA;
+    t[stSetRegisterB] = execSetRegisterB;
+    t[stSetEnv] = execSetEnv;
+    t[stSetCommandArg] = execSetCommandArg;
 }
 
 }  // namespace ferry

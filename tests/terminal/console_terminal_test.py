@@ -241,6 +241,23 @@ class TerminalTest(unittest.TestCase):
         self.assertFalse(pane.cursor_visible())
         self.assertEqual(pane.tmux('display', '-p', '-t', 't', '#{pane_title}').strip(), 'Ferry console demo')
 
+    def test_message_boxes_answered_on_the_terminal(self):
+        pane = self.run_in_pane(program('message_box'))
+        lines = pane.wait_text('Save changes?')
+        self.assertIn('Editor', '\n'.join(lines))
+        self.assertIn('[ Yes ]  [ No ]  [ Cancel ]', '\n'.join(lines))
+        self.assertNotIn('under the dialog', '\n'.join(lines))
+        pane.keys('n')                       # the accelerator of No
+        lines = pane.wait_text('Really?')
+        self.assertIn('[ OK ]  [ Cancel ]', '\n'.join(lines))
+        self.assertIn('Confirm', '\n'.join(lines))
+        pane.keys('Right', 'Enter')          # from OK (the default) to Cancel
+        pane.wait_text('Escape me')
+        pane.keys('Escape')
+        lines = pane.wait_text('ready')
+        self.assertEqual(lines[:5], ['under the dialog', '7', '2', '2', 'ready'])
+        self.finish(pane)
+
     def test_box_example_ends_normally_and_gives_the_terminal_back(self):
         pane = self.run_in_pane(build(os.path.join(EXAMPLES, 'console_box.lst')))
         self.check_box(pane)

@@ -60,6 +60,9 @@ public:
 
     // Puts the terminal back as the program found it; the program may go on using the console.
     void finish();
+    // Leaves the raw key-reading mode (until the next key read), so that another program
+    // started on the same terminal reads it in its ordinary line mode.
+    void releaseKeys() { leaveKeyMode(); }
 
 private:
     bool onTerminal() const;
