@@ -32,5 +32,6 @@ inline constexpr const char* kReturnAtLevel0 = "Return without a routine call (c
 inline constexpr const char* kGosubTooDeep = "Local subroutine jumps nested more than 101 deep";
 inline constexpr const char* kSelectorSlot = "Selection slot %d out of range (0 to 10)";
 inline constexpr const char* kBadAddress = "Access violation at address %08X";
+inline constexpr const char* kCannotWriteOutput = "Cannot write to standard output: ";
 
 }  // namespace ferry::msg

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "host/runtime_error.h"
+#include "interp/codes.h"
+#include "listing_helpers.h"
 #include "platform/low_memory.h"
 
 namespace ferry {
@@ -148,6 +150,38 @@ TEST(LowMemory, ProgramAddressesAreCheckedNotCut) {
         EXPECT_STREQ(e.what(), "Machine address 0x123456780 lies beyond the 2 GiB a program can address");
     }
     EXPECT_THROW((void)programAddress(reinterpret_cast<const void*>(kProgramAddressLimit)), RuntimeError);
+}
+
+// A program that doubles a string and keeps every copy fills the region: it must end with
+// "Out of memory" at the statement that asked for the block, and leave the region usable.
+TEST(LowMemory, AProgramFillingTheRegionEndsWithOutOfMemoryAtItsStatement) {
+    const std::string listing = R"(
+        code
+            stDeclare 0 1 0 0                                    ; Dim s As String
+            stDeclare 0 3 [ 100000 ] 0 11 0 0                    ; Dim keep(100000) As String
+            stDeclare 0 1 3 0                                    ; Dim i As Long
+            opAssignVar 0 0 [ "0123456789abcdef" ]
+            stFor 1 3 0 [ 0 ] [ 100000 ] [ 1 ] @done
+        again:
+            opAssignVar 0 0 [ tkVariable 0 0 tkVariable 0 0 tkAdd ]          ; s = s + s
+            opAssignElement 0 0 1 [ tkVariable 3 0 ] [ tkVariable 0 0 ]     ; keep(i) = s
+            stNext @again
+        done:
+            stPrint [ "never" ] 0
+            opEndRun
+    )";
+    Runtime rt;
+    RegionLimit limit(size_t{48} << 20);
+    try {
+        testing::runListing(rt, listing);
+        FAIL() << "the program outgrew the region without an error";
+    } catch (const RuntimeError& e) {
+        EXPECT_STREQ(e.what(), "Out of memory");
+        ASSERT_GE(e.position, 0);
+        const uint8_t op = rt.code.data()[e.position];
+        EXPECT_TRUE(op == opAssignVar || op == opAssignElement) << "position " << e.position;
+    }
+    EXPECT_LT(rt.store.strings[0].size(), size_t{48} << 20);
 }
 
 }  // namespace
