@@ -102,17 +102,36 @@ TEST(LowMemory, RandomBlocksStayApartAlignedAndIntact) {
     }
 }
 
+TEST(LowMemory, ContainersWithTheProgramAllocatorLiveInTheRegion) {
+    std::vector<double, ProgramAllocator<double>> numbers(100000, 1.5);
+    struct alignas(64) Line {
+        char bytes[64];
+    };
+    std::vector<Line, ProgramAllocator<Line>> lines(10);
+    EXPECT_TRUE(inProgramRegion(numbers.data()));
+    EXPECT_TRUE(inProgramRegion(lines.data()));
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(lines.data()) % 64, 0u);
+    EXPECT_EQ(numbers[99999], 1.5);
+}
+
+// Two freed neighbours become one free block, whichever goes first: the block before them
+// can then grow in place over both, which neither could hold alone.
 TEST(LowMemory, FreedNeighboursMergeIntoOneBlock) {
-    std::vector<void*> blocks;
-    for (int i = 0; i < 4; ++i) blocks.push_back(allocateProgramBlock(size_t{1} << 20));
-    void* keep = allocateProgramBlock(64);  // keeps the four from going back to the top
-    auto* first = static_cast<uint8_t*>(blocks[0]);
-    for (void* b : blocks) freeProgramBlock(b);
-    // The four freed neighbours hold one block of nearly four times the size, at the first's place.
-    void* big = allocateProgramBlock((size_t{4} << 20) - 64);
-    EXPECT_EQ(big, first);
-    freeProgramBlock(big);
-    freeProgramBlock(keep);
+    constexpr size_t kMiB = size_t{1} << 20;
+    for (bool laterFirst : {false, true}) {
+        void* grower = allocateProgramBlock(kMiB);
+        void* middle = allocateProgramBlock(kMiB);
+        void* last = allocateProgramBlock(kMiB);
+        void* keep = allocateProgramBlock(64);  // keeps the three from going back to the top
+        std::memset(grower, 0x5a, kMiB);
+        freeProgramBlock(laterFirst ? last : middle);
+        freeProgramBlock(laterFirst ? middle : last);
+        void* grown = resizeProgramBlock(grower, 3 * kMiB);
+        EXPECT_EQ(grown, grower) << (laterFirst ? "the later block freed first" : "the earlier block freed first");
+        EXPECT_EQ(static_cast<uint8_t*>(grown)[kMiB - 1], 0x5a);
+        freeProgramBlock(grown);
+        freeProgramBlock(keep);
+    }
 }
 
 TEST(LowMemory, AFullRegionFailsCleanlyAndRecoversWhenBlocksAreFreed) {
