@@ -23,6 +23,16 @@ const std::map<std::string, std::string, std::less<>>& namedShapes() {
         {"recparam", "b{37:b{63:b h ^1{1-8:E|14-21:S E|*:}|*:}|*:}"},
         // The source of a record copy: a parameter slot, a record, or a record-array element.
         {"recsource", "b{12:b|37:h|*:h S}"},
+        // Member operands of the streams and the registry, written [name] in member tables.
+        // The source of a stream copy: type, kind, slot (kind 12) or index, b, count, b.
+        {"source", "b b{12:b|*:h} b E b"},
+        // Array elements: form, element type, array (form 3) or slot, subscripts, count.
+        {"elements", "b{3:b h|*:b b} S E"},
+        // A record's array field: 37 record, or 38 record array and subscripts; then the
+        // field type and field. Any other first byte: two bytes.
+        {"arrayfield", "b{37:h b h|38:h S b h|*:b b}"},
+        // A byte array written as a binary value: b, name, b, array (-1: a slot), b, count, b.
+        {"binary", "b E b h{65535:b|*:} b E b"},
     };
     return m;
 }
@@ -345,6 +355,7 @@ std::string memberNotationToShape(std::string_view notation) {
         const std::string_view op = notation.substr(i, end - i);
         i = end;
         const char* part = nullptr;
+        std::string named;  // [name]: an operand form of its own, one of the named shapes above
         if (op == "n" || op == "n:8" || op == "n:16" || op == "nR" || op == "f" || op == "s" || op == "v") part = "E";
         else if (op == "o") part = "O";
         else if (op == "ol") part = "Q";
@@ -353,9 +364,10 @@ std::string memberNotationToShape(std::string_view notation) {
         else if (op == "h") part = "a";
         else if (op == "r" || op == "b") part = "b";
         else if (op == "nl") part = "m(E)";
+        else if (op.size() > 2 && op.front() == '[' && op.back() == ']') named = "$" + std::string(op.substr(1, op.size() - 2));
         else throw std::invalid_argument("member operand \"" + std::string(op) + "\" is not in the member notation");
         if (!shape.empty()) shape += ' ';
-        shape += part;
+        shape += named.empty() ? std::string(part) : named;
     }
     return shape;
 }
