@@ -16,5 +16,7 @@ for listing in tests/programs/*/*.lst examples/*.lst; do
   build-fuzz/ferry asm "$listing" -o "$corpus/$name.fry" 2>/dev/null && head -c -4 "$corpus/$name.fry" > "$corpus/$name" || true
   rm -f "$corpus/$name.fry"
 done
-ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1 build-fuzz/fuzz_image -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
+# Any undefined behaviour aborts, so the fuzzer keeps the input that caused it.
+ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1 UBSAN_OPTIONS=halt_on_error=1:abort_on_error=1:print_stacktrace=1 \
+  build-fuzz/fuzz_image -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
   -dict=tests/fuzz/ferry.dict -print_final_stats=1 "$corpus" tests/fuzz/regressions

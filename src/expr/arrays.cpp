@@ -11,11 +11,13 @@ namespace {
 // Programs keep addresses of pool bytes in 32-bit variables, so no pool may pass 2 GiB;
 // Ferry stops each block at 1 GiB and each list at 2^25 entries.
 uint64_t gMaxBlockBytes = uint64_t{1} << 30;
-constexpr size_t kMaxListEntries = size_t{1} << 25;
+size_t gMaxListEntries = size_t{1} << 25;
 }  // namespace
 
 uint64_t maxBlockBytes() { return gMaxBlockBytes; }
 void setMaxBlockBytes(uint64_t bytes) { gMaxBlockBytes = bytes; }
+size_t maxListEntries() { return gMaxListEntries; }
+void setMaxListEntries(size_t entries) { gMaxListEntries = entries; }
 void checkBlockBytes(uint64_t bytes) {
     if (bytes > gMaxBlockBytes) raise(msg::kOutOfMemory);
 }
@@ -32,7 +34,7 @@ std::string blanks(int32_t length) {
 }
 
 void checkListGrowth(size_t current, size_t entries) {
-    if (entries > kMaxListEntries || current + entries > kMaxListEntries) raise(msg::kOutOfMemory);
+    if (entries > gMaxListEntries || current + entries > gMaxListEntries) raise(msg::kOutOfMemory);
 }
 
 Bounds readBoundsList(Runtime& rt) {
@@ -47,7 +49,9 @@ Bounds readBoundsList(Runtime& rt) {
         if (b.dims == 5) raise("An array has more than 5 dimensions");
         const int k = b.dims++;
         if (range) {
-            b.offset[k] = -trunc32(a);
+            // The negated lower bound wraps in 32 bits, as the compiled code expects (-2^31
+            // stays -2^31) rather than overflowing.
+            b.offset[k] = static_cast<int32_t>(0u - static_cast<uint32_t>(trunc32(a)));
             count[k] = static_cast<uint32_t>(trunc32(hi - a + 1));
             b.elements *= hi - a + 1;
         } else {

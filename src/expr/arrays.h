@@ -31,6 +31,11 @@ uint64_t maxBlockBytes();
 void setMaxBlockBytes(uint64_t bytes);
 void checkBlockBytes(uint64_t bytes);
 
+// The most entries one list (strings, fixed strings, variants, records) may hold: 2^25; a
+// sandboxed run may set less. String arrays that grow on access stop at 2^24 or this.
+size_t maxListEntries();
+void setMaxListEntries(size_t entries);
+
 // Lengthens a pool by `bytes` zero bytes, within the limit of what Ferry keeps in low memory.
 void growPool(Bytes& pool, size_t bytes);
 // The text of a fixed string of `length` blanks (empty for 0 or less).

@@ -7,6 +7,7 @@
 #include "expr/arrays.h"
 #include "expr/builtin_table.h"
 #include "expr/external_calls.h"
+#include "expr/mod_inverse.h"
 #include "expr/power.h"
 #include "expr/record_tokens.h"
 #include "expr/store_access.h"
@@ -222,15 +223,6 @@ void compareStrings(EvalFrame& f, uint8_t token) {
 void removeAll(std::string& s, const std::string& what) {
     if (what.empty()) return;
     for (size_t p = s.find(what); p != std::string::npos; p = s.find(what)) s.erase(p, what.size());
-}
-
-int32_t modInverse(int32_t a, int32_t m) {
-    if (m <= 0) return m - 1;
-    for (int64_t k = m - 1; k >= 0; --k) {
-        const int32_t product = static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(k));
-        if (product % m == 1) return static_cast<int32_t>(k);
-    }
-    return -1;
 }
 
 void integerOperator(EvalFrame& f, uint8_t token) {

@@ -1,5 +1,8 @@
 #include "expr/store_access.h"
 
+#include <algorithm>
+
+#include "expr/arrays.h"
 #include "expr/evaluator.h"
 #include "expr/float_text.h"
 #include "expr/number_reader.h"
@@ -77,7 +80,7 @@ void pushVariant(Runtime& rt, EvalFrame& f, const VariantCell& cell) {
 void raiseListIndex(int index) { raise(formatMessage(msg::kListIndex, index)); }
 
 std::string& stringArrayEntry(Store& s, int index) {
-    if (index < 0 || static_cast<size_t>(index) >= kMaxStringArray)
+    if (index < 0 || static_cast<size_t>(index) >= std::min(kMaxStringArray, maxListEntries()))
         raise(formatMessage(msg::kBadIndex, "String array element", index));
     if (static_cast<size_t>(index) >= s.stringArray.size())
         s.stringArray.resize(static_cast<size_t>(index) + 1);

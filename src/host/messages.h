@@ -63,5 +63,6 @@ inline constexpr const char* kDesktopMissing = "Desktop support is not installed
 inline constexpr const char* kNoDisplay =
     "No display for windows: set DISPLAY, or run headless with `ferry run --headless` "
     "(FERRY_HEADLESS=1 for a packed executable)";
+inline constexpr const char* kCannotWriteOutput = "Cannot write to standard output: ";
 
 }  // namespace ferry::msg

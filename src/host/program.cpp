@@ -9,6 +9,7 @@
 #include <new>
 
 #include "host/format_message.h"
+#include "host/messages.h"
 #include "host/runtime.h"
 #include "host/runtime_error.h"
 #include "interp/printer_output.h"
@@ -116,32 +117,41 @@ void reportRuntimeError(const std::string& programName, const std::string& messa
     [[maybe_unused]] ssize_t w = ::write(2, line.data(), line.size());
 }
 
+int finishOutput(Runtime& rt, int status) {
+    rt.console.finish();
+    const int error = rt.out.writeError();
+    if (error == 0) return status;
+    reportRuntimeError(rt.programName, std::string(msg::kCannotWriteOutput) + std::strerror(error), -1);
+    return 1;
+}
+
 int runProgram(const std::string& path, std::vector<std::string> commandLine) {
     const std::string name = baseName(commandLine.empty() ? path : commandLine[0]);
     Runtime rt;
     rt.stackLimit = prepareInterpreterStack();
     rt.commandLine = std::move(commandLine);
     rt.programName = name;
+    int status = 0;
     try {
         auto image = readProgramImage(path);
         if (!image) return 0;  // no program attached: end at once, silently
         if (loadImage(rt, std::move(*image))) runMainCode(rt);
         finishPrinting(rt);  // the shutdown: an open printer job is printed
-        rt.console.finish();
-        return 0;
     } catch (const RuntimeError& e) {
         // What the program printed before the error still reaches the printer.
         try {
             finishPrinting(rt);
         } catch (const RuntimeError&) {
         }
-        rt.console.finish();
+        rt.console.finish();  // the output so far, then the report
         reportRuntimeError(name, e.what(), e.position);
+        status = 1;
     } catch (const std::bad_alloc&) {
         rt.console.finish();
-        reportRuntimeError(name, "Out of memory", -1);
+        reportRuntimeError(name, msg::kOutOfMemory, -1);
+        status = 1;
     }
-    return 1;
+    return finishOutput(rt, status);
 }
 
 }  // namespace ferry

@@ -26,8 +26,15 @@ void runMainCode(Runtime& rt);
 
 // The whole life of a program, as the runtime binary and `ferry run` start it: start-up,
 // the main code, shutdown. Returns the process exit status: 0 for every orderly end, 1
-// after a run-time error, which is reported on standard error.
+// after a run-time error, which is reported on standard error, and 1 when writing standard
+// output failed.
 int runProgram(const std::string& path, std::vector<std::string> commandLine);
+
+// The end of the program's output: gives the terminal back and writes what is collected.
+// When a write of standard output failed (a full disk, a closed pipe with SIGPIPE ignored)
+// it is reported once, with the system's reason, and the exit status becomes 1; otherwise
+// `status` is returned.
+int finishOutput(Runtime& rt, int status);
 
 // Writes the one-line report of a run-time error that reached the top of the program.
 void reportRuntimeError(const std::string& programName, const std::string& message, int64_t position);

@@ -78,6 +78,10 @@ struct Runtime {
     uintptr_t stackLimit = 0;  // lowest stack address the interpreter may reach
     // Steps left before a run stops (the fuzz target's bound on endless loops); 0: no bound.
     uint64_t stepBudget = 0;
+    // Statements until the statement loop's next poll (pollStatementLoop), and how many the
+    // countdown started from.
+    uint32_t pollCountdown = 1;
+    uint32_t pollChunk = 1;
     // A sandboxed run (the fuzz target) never ends the process and never waits: statements
     // that would raise a run-time error instead.
     bool sandboxed = false;

@@ -1,5 +1,8 @@
 #include "interp/run.h"
 
+#include <new>
+
+#include "host/messages.h"
 #include "host/nesting_guard.h"
 #include "host/runtime.h"
 #include "interp/assignment.h"
@@ -18,7 +21,28 @@ void ensureLocalRecords(Runtime& rt) {
     while (static_cast<int64_t>(locals.size()) < rt.calls.level) locals.push_back(std::make_unique<LocalRecord>());
 }
 
-[[noreturn]] void raiseStepBudget() { raise("Step limit reached"); }
+// Every few thousand statements the loop looks after what must not wait for the program:
+// collected output that has waited too long goes out, and a step budget is charged.
+constexpr uint32_t kPollInterval = 4096;
+
+[[gnu::noinline, gnu::cold]] void pollStatementLoop(Runtime& rt) {
+    if (rt.stepBudget != 0) {
+        rt.stepBudget -= rt.pollChunk;
+        if (rt.stepBudget == 0) raise("Step limit reached");
+    }
+    rt.out.poll();
+    const uint32_t chunk =
+        rt.stepBudget != 0 && rt.stepBudget < kPollInterval ? static_cast<uint32_t>(rt.stepBudget) : kPollInterval;
+    rt.pollChunk = rt.pollCountdown = chunk;
+}
+
+// An allocation that failed (the low-memory region is full) is the run-time error "Out of
+// memory" of the statement that asked for it.
+[[noreturn]] void raiseOutOfMemoryAt(uint32_t position) {
+    RuntimeError e(msg::kOutOfMemory);
+    e.position = position;
+    throw e;
+}
 
 // Carries out one built-in statement (opcode 0); returns true when it ends the run.
 inline bool executeStatement(Runtime& rt, uint8_t code) {
@@ -44,8 +68,8 @@ void run(Runtime& rt) {
         uint8_t op = c.u8();
         // The end test follows the read: an opcode that is the last byte is not carried out.
         while (c.pos < c.size()) {
-            if (rt.stepBudget != 0 && --rt.stepBudget == 0) [[unlikely]]
-                raiseStepBudget();
+            if (--rt.pollCountdown == 0) [[unlikely]]
+                pollStatementLoop(rt);
             switch (op) {
             case opStatement:
                 if (executeStatement(rt, c.u8())) return;
@@ -72,6 +96,8 @@ void run(Runtime& rt) {
         // The innermost run names the statement that failed.
         if (e.position < 0) e.position = statementPos;
         throw;
+    } catch (const std::bad_alloc&) {
+        raiseOutOfMemoryAt(statementPos);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "expr/builtin_args.h"
 #include "expr/evaluator.h"
 #include "expr/store_access.h"
+#include "host/program.h"
 #include "host/runtime.h"
 #include "host/runtime_error.h"
 #include "interp/codes.h"
@@ -19,8 +20,9 @@ namespace {
 // stays written and the terminal is left as the program found it.
 void execTerminate(Runtime& rt) {
     if (rt.sandboxed) raise("Terminated");
-    rt.console.finish();  // flushes the output and gives the terminal back
-    std::_Exit(0);
+    // Flushes the output and gives the terminal back; a failed write of standard output is
+    // reported and ends the process with status 1.
+    std::_Exit(finishOutput(rt, 0));
 }
 
 // Waits Trunc(seconds * 1000) milliseconds. A negative time waits not at all (Windows would

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "host/program.h"
 #include "objects/member_args.h"
 #include "objects/object_types.h"
 
@@ -44,11 +45,11 @@ void setShowHint(Runtime& rt, ObjectRef r) {
 void getShowHint(Runtime& rt, ObjectRef r, EvalFrame& f) { pushIntResult(f, app(rt, r).showHint ? 1 : 0); }
 
 // Ends the process at once with status 0, without the shutdown (as the terminate statement
-// does): output already printed is written and the terminal is given back first.
+// does): output already printed is written and the terminal is given back first; a failed
+// write of standard output is reported and makes the status 1.
 void terminateApplication(Runtime& rt, ObjectRef) {
     if (rt.sandboxed) raise("Terminated");
-    rt.console.finish();
-    std::_Exit(0);
+    std::_Exit(finishOutput(rt, 0));
 }
 
 // The title starts as the executable's name without its extension.

@@ -18,7 +18,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return true;
     }();
     (void)quiet;
-    ferry::setMaxBlockBytes(uint64_t{16} << 20);  // keeps every input well inside the fuzzer's memory limit
+    // Keep every input well inside the fuzzer's memory and time limits: a list of 2^25 entries
+    // would be legal but would hide real findings behind timeouts.
+    ferry::setMaxBlockBytes(uint64_t{16} << 20);
+    ferry::setMaxListEntries(size_t{1} << 16);
     ferry::Runtime rt;
     rt.sandboxed = true;
     rt.stepBudget = 5000;  // bounds endless loops

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "host/runtime_error.h"
+#include "interp/codes.h"
+#include "listing_helpers.h"
 #include "platform/low_memory.h"
 
 namespace ferry {
@@ -100,17 +102,36 @@ TEST(LowMemory, RandomBlocksStayApartAlignedAndIntact) {
     }
 }
 
+TEST(LowMemory, ContainersWithTheProgramAllocatorLiveInTheRegion) {
+    std::vector<double, ProgramAllocator<double>> numbers(100000, 1.5);
+    struct alignas(64) Line {
+        char bytes[64];
+    };
+    std::vector<Line, ProgramAllocator<Line>> lines(10);
+    EXPECT_TRUE(inProgramRegion(numbers.data()));
+    EXPECT_TRUE(inProgramRegion(lines.data()));
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(lines.data()) % 64, 0u);
+    EXPECT_EQ(numbers[99999], 1.5);
+}
+
+// Two freed neighbours become one free block, whichever goes first: the block before them
+// can then grow in place over both, which neither could hold alone.
 TEST(LowMemory, FreedNeighboursMergeIntoOneBlock) {
-    std::vector<void*> blocks;
-    for (int i = 0; i < 4; ++i) blocks.push_back(allocateProgramBlock(size_t{1} << 20));
-    void* keep = allocateProgramBlock(64);  // keeps the four from going back to the top
-    auto* first = static_cast<uint8_t*>(blocks[0]);
-    for (void* b : blocks) freeProgramBlock(b);
-    // The four freed neighbours hold one block of nearly four times the size, at the first's place.
-    void* big = allocateProgramBlock((size_t{4} << 20) - 64);
-    EXPECT_EQ(big, first);
-    freeProgramBlock(big);
-    freeProgramBlock(keep);
+    constexpr size_t kMiB = size_t{1} << 20;
+    for (bool laterFirst : {false, true}) {
+        void* grower = allocateProgramBlock(kMiB);
+        void* middle = allocateProgramBlock(kMiB);
+        void* last = allocateProgramBlock(kMiB);
+        void* keep = allocateProgramBlock(64);  // keeps the three from going back to the top
+        std::memset(grower, 0x5a, kMiB);
+        freeProgramBlock(laterFirst ? last : middle);
+        freeProgramBlock(laterFirst ? middle : last);
+        void* grown = resizeProgramBlock(grower, 3 * kMiB);
+        EXPECT_EQ(grown, grower) << (laterFirst ? "the later block freed first" : "the earlier block freed first");
+        EXPECT_EQ(static_cast<uint8_t*>(grown)[kMiB - 1], 0x5a);
+        freeProgramBlock(grown);
+        freeProgramBlock(keep);
+    }
 }
 
 TEST(LowMemory, AFullRegionFailsCleanlyAndRecoversWhenBlocksAreFreed) {
@@ -148,6 +169,38 @@ TEST(LowMemory, ProgramAddressesAreCheckedNotCut) {
         EXPECT_STREQ(e.what(), "Machine address 0x123456780 lies beyond the 2 GiB a program can address");
     }
     EXPECT_THROW((void)programAddress(reinterpret_cast<const void*>(kProgramAddressLimit)), RuntimeError);
+}
+
+// A program that doubles a string and keeps every copy fills the region: it must end with
+// "Out of memory" at the statement that asked for the block, and leave the region usable.
+TEST(LowMemory, AProgramFillingTheRegionEndsWithOutOfMemoryAtItsStatement) {
+    const std::string listing = R"(
+        code
+            stDeclare 0 1 0 0                                    ; Dim s As String
+            stDeclare 0 3 [ 100000 ] 0 11 0 0                    ; Dim keep(100000) As String
+            stDeclare 0 1 3 0                                    ; Dim i As Long
+            opAssignVar 0 0 [ "0123456789abcdef" ]
+            stFor 1 3 0 [ 0 ] [ 100000 ] [ 1 ] @done
+        again:
+            opAssignVar 0 0 [ tkVariable 0 0 tkVariable 0 0 tkAdd ]          ; s = s + s
+            opAssignElement 0 0 1 [ tkVariable 3 0 ] [ tkVariable 0 0 ]     ; keep(i) = s
+            stNext @again
+        done:
+            stPrint [ "never" ] 0
+            opEndRun
+    )";
+    Runtime rt;
+    RegionLimit limit(size_t{48} << 20);
+    try {
+        testing::runListing(rt, listing);
+        FAIL() << "the program outgrew the region without an error";
+    } catch (const RuntimeError& e) {
+        EXPECT_STREQ(e.what(), "Out of memory");
+        ASSERT_GE(e.position, 0);
+        const uint8_t op = rt.code.data()[e.position];
+        EXPECT_TRUE(op == opAssignVar || op == opAssignElement) << "position " << e.position;
+    }
+    EXPECT_LT(rt.store.strings[0].size(), size_t{48} << 20);
 }
 
 }  // namespace

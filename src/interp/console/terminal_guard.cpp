@@ -1,5 +1,7 @@
 #include "interp/console/terminal_guard.h"
 
+#include "interp/console/text_output.h"
+
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
@@ -17,10 +19,13 @@ volatile sig_atomic_t rawNow = 0;
 volatile sig_atomic_t changes = 0;
 volatile sig_atomic_t finalRow = 0;
 volatile sig_atomic_t finalLineFeed = 0;
-volatile sig_atomic_t handlersInstalled = 0;
 
+// The first four end the process on request; the output is written on them as well.
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTSTP};
-struct sigaction previous[sizeof kSignals / sizeof kSignals[0]];
+constexpr size_t kSignalCount = sizeof kSignals / sizeof kSignals[0];
+constexpr size_t kTerminationSignals = 4;
+struct sigaction previous[kSignalCount];
+volatile sig_atomic_t installed[kSignalCount] = {};
 
 void put(char*& p, const char* s) {
     while (*s) *p++ = *s++;
@@ -75,7 +80,7 @@ void restoreOutput() {
 }
 
 int signalIndex(int sig) {
-    for (size_t i = 0; i < sizeof kSignals / sizeof kSignals[0]; ++i)
+    for (size_t i = 0; i < kSignalCount; ++i)
         if (kSignals[i] == sig) return static_cast<int>(i);
     return -1;
 }
@@ -105,26 +110,37 @@ void onSignal(int sig) {
         errno = saved;
         return;
     }
-    restoreTerminal();
-    // Hand the signal to whoever had it before (a crash reporter, or the default action).
-    if (i >= 0) ::sigaction(sig, &previous[i], nullptr);
-    ::raise(sig);
+    // From here on the signal does what it did before (a crash reporter, or the default
+    // action): handed on below, and a second one acts at once if the ending waits.
+    if (i >= 0) {
+        ::sigaction(sig, &previous[i], nullptr);
+        installed[i] = 0;
+    }
+    // Collected output goes out first. When the program is inside a write of it, that write
+    // finishes and ends the process (endBySignal).
+    if (!TextOutput::writeForSignal(sig)) {
+        errno = saved;
+        return;
+    }
+    endBySignal(sig);
     errno = saved;
 }
 
-void installHandlers() {
-    if (handlersInstalled) return;
-    handlersInstalled = 1;
+void install(size_t count) {
     struct sigaction sa {};
     sa.sa_handler = onSignal;
     sigemptyset(&sa.sa_mask);
-    for (size_t i = 0; i < sizeof kSignals / sizeof kSignals[0]; ++i) {
+    for (size_t i = 0; i < count; ++i) {
+        if (installed[i]) continue;
+        installed[i] = 1;
         ::sigaction(kSignals[i], nullptr, &previous[i]);
         // A signal the process was started to ignore stays ignored.
         if (previous[i].sa_handler == SIG_IGN) continue;
         ::sigaction(kSignals[i], &sa, nullptr);
     }
 }
+
+void installHandlers() { install(kSignalCount); }
 
 }  // namespace
 
@@ -157,6 +173,13 @@ void setFinalCursorRow(int row, bool lineFeedAfter) {
     installHandlers();  // an interrupted drawing leaves the shell below it as well
     finalRow = row;
     finalLineFeed = lineFeedAfter;
+}
+
+void installTerminationHandlers() { install(kTerminationSignals); }
+
+void endBySignal(int sig) {
+    restoreTerminal();
+    ::raise(sig);
 }
 
 void restoreTerminal() {

@@ -1,5 +1,6 @@
 // Puts the terminal back as the program found it, on every way out: a normal end, a run-time
-// error, the terminate statement, a terminating signal (Ctrl-C, kill, hang-up) and a crash.
+// error, the terminate statement, a terminating signal (Ctrl-C, kill, hang-up) and a crash;
+// on a signal, collected output is written first.
 // The console changes two things: the input modes (raw key reading) and some output state
 // (colours, cursor visibility and shape, the keyboard protocol, the window title, where the
 // cursor stands). Both are undone by restoreTerminal(), which is safe to call from a signal
@@ -33,5 +34,12 @@ void setFinalCursorRow(int row, bool lineFeedAfter);
 
 // Undoes every change, then forgets them. Safe in a signal handler.
 void restoreTerminal();
+
+// Handlers for the signals that end the process on request (Ctrl-C, kill, hang-up, quit),
+// so that collected output is written before it ends (TextOutput::writeForSignal).
+void installTerminationHandlers();
+// The end of a terminating signal whose handler has run: the terminal back, then the signal
+// again, which now does what it did before the handler.
+void endBySignal(int signal);
 
 }  // namespace ferry::terminal

@@ -1,43 +1,115 @@
 #include "interp/console/text_output.h"
 
-#include <cerrno>
+#include <poll.h>
+#include <time.h>
 #include <unistd.h>
+
+#include <cerrno>
+
+#include "interp/console/terminal_guard.h"
 
 namespace ferry {
 
 namespace {
-constexpr size_t kBlock = 64 * 1024;
 
-void writeAll(int fd, const char* p, size_t n) {
+// The output a terminating signal writes: the last buffering TextOutput made (the runtime's).
+std::atomic<TextOutput*> gSignalOutput{nullptr};
+
+int64_t nowMs() {
+    timespec ts{};
+    ::clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+// Writes everything, retrying after interruptions and waiting while a non-blocking output
+// is full. Returns 0 or the error number of the failure. Async-signal-safe.
+int writeEverything(int fd, const char* p, size_t n) {
     while (n > 0) {
-        ssize_t w = ::write(fd, p, n);
+        const ssize_t w = ::write(fd, p, n);
         if (w < 0) {
             if (errno == EINTR) continue;
-            return;  // a closed or failing output is ignored, as console failures are
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                pollfd pfd{fd, POLLOUT, 0};
+                ::poll(&pfd, 1, -1);
+                continue;
+            }
+            return errno;
         }
         p += w;
         n -= static_cast<size_t>(w);
     }
+    return 0;
 }
+
 }  // namespace
 
-TextOutput::TextOutput(int fd) : fd_(fd), terminal_(::isatty(fd) == 1) {}
+TextOutput::TextOutput(int fd) : fd_(fd), terminal_(::isatty(fd) == 1) {
+    if (terminal_) return;
+    buffer_.reset(new char[kBlock]);
+    gSignalOutput.store(this);
+    terminal::installTerminationHandlers();
+}
 
-TextOutput::~TextOutput() { flush(); }
+TextOutput::~TextOutput() {
+    flush();
+    TextOutput* self = this;
+    gSignalOutput.compare_exchange_strong(self, nullptr);
+}
 
-void TextOutput::write(std::string_view bytes) {
+void TextOutput::writeOut(const char* p, size_t n, bool fromBuffer) {
+    // While the text goes out a signal handler leaves it to this write (it cannot know how
+    // much of an interrupted write went out); the buffer is emptied before the mark goes.
+    writing_.store(1);
+    if (error_ == 0 && n > 0) error_ = writeEverything(fd_, p, n);  // after a failure text is dropped
+    if (fromBuffer) length_.store(0);
+    writing_.store(0);
+    if (const int sig = pendingSignal_.exchange(0); sig != 0) terminal::endBySignal(sig);
+}
+
+void TextOutput::writeSlow(std::string_view bytes) {
     if (terminal_) {
-        writeAll(fd_, bytes.data(), bytes.size());
+        writeOut(bytes.data(), bytes.size(), false);
         return;
     }
-    buffer_.append(bytes);
-    if (buffer_.size() >= kBlock) flush();
+    flush();
+    if (bytes.size() >= kBlock) {
+        writeOut(bytes.data(), bytes.size(), false);
+        return;
+    }
+    std::memcpy(buffer_.get(), bytes.data(), bytes.size());
+    length_.store(bytes.size(), std::memory_order_release);
 }
 
 void TextOutput::flush() {
-    if (buffer_.empty()) return;
-    writeAll(fd_, buffer_.data(), buffer_.size());
-    buffer_.clear();
+    waitingSince_ = -1;
+    const size_t n = length_.load(std::memory_order_relaxed);
+    if (n > 0) writeOut(buffer_.get(), n, true);
+}
+
+void TextOutput::poll() {
+    if (length_.load(std::memory_order_relaxed) == 0) {
+        waitingSince_ = -1;
+        return;
+    }
+    const int64_t now = nowMs();
+    if (waitingSince_ < 0) {
+        waitingSince_ = now;
+    } else if (now - waitingSince_ >= kMaxDelayMs) {
+        flush();
+    }
+}
+
+bool TextOutput::writeForSignal(int signal) {
+    TextOutput* o = gSignalOutput.load();
+    if (o == nullptr) return true;
+    if (o->writing_.load() != 0) {
+        o->pendingSignal_.store(signal);
+        return false;
+    }
+    const size_t n = o->length_.load(std::memory_order_acquire);
+    if (n > 0 && o->error_ == 0) writeEverything(o->fd_, o->buffer_.get(), n);
+    o->length_.store(0);
+    return true;
 }
 
 }  // namespace ferry
