@@ -5,6 +5,7 @@
 #include "expr/convert.h"
 #include "host/format_message.h"
 #include "host/nesting_guard.h"
+#include "interp/compiled/code_cache.h"
 
 namespace ferry {
 

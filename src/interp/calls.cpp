@@ -25,16 +25,6 @@ uint16_t refSlotIndex(Runtime& rt, int index) {
 
 namespace {
 
-// Slot writes lengthen a store that has not caught up with the call level yet.
-template <typename Store>
-[[gnu::always_inline]] inline auto& slotForWrite(Store& store, int index) {
-    if (static_cast<size_t>(index) < store.size()) [[likely]]
-        return store[static_cast<size_t>(index)];
-    if (index < 0) raiseListIndex(index);
-    store.resize(static_cast<size_t>(index) + 1);
-    return store[static_cast<size_t>(index)];
-}
-
 // Keeps frame g (the frame the routine at level g fills for its own callees) in existence.
 void growFrameStores(CallState& cs, int g) {
     if (static_cast<int64_t>(cs.numSlots.size()) - kSlotsPerFrame < int64_t{kSlotsPerFrame} * g) {
@@ -109,8 +99,12 @@ void readValueList(Runtime& rt) {
     }
 }
 
-// Pushes the continuation, enters the next call level, runs the routine at `address` and
-// moves back to the continuation when it returns.
+void execCallAddress(Runtime& rt) { execCall(rt, true); }
+void execCallValuesLiteral(Runtime& rt) { execCallValues(rt, false); }
+void execCallValuesAddress(Runtime& rt) { execCallValues(rt, true); }
+
+}  // namespace
+
 void runRoutine(Runtime& rt, int32_t address, bool growStores) {
     CodeStream& c = rt.code;
     const uint32_t continuation = c.pos;
@@ -121,12 +115,6 @@ void runRoutine(Runtime& rt, int32_t address, bool growStores) {
     run(rt);
     c.seek(continuation);
 }
-
-void execCallAddress(Runtime& rt) { execCall(rt, true); }
-void execCallValuesLiteral(Runtime& rt) { execCallValues(rt, false); }
-void execCallValuesAddress(Runtime& rt) { execCallValues(rt, true); }
-
-}  // namespace
 
 void applyNestedRunRule(Runtime& rt) {
     CodeStream& c = rt.code;

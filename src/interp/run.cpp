@@ -5,6 +5,7 @@
 #include "interp/assignment.h"
 #include "interp/calls.h"
 #include "interp/codes.h"
+#include "interp/compiled/code_cache.h"
 #include "interp/control_flow.h"
 #include "interp/statement_table.h"
 
@@ -17,8 +18,6 @@ void ensureLocalRecords(Runtime& rt) {
     auto& locals = rt.store.locals;
     while (static_cast<int64_t>(locals.size()) < rt.calls.level) locals.push_back(std::make_unique<LocalRecord>());
 }
-
-[[noreturn]] void raiseStepBudget() { raise("Step limit reached"); }
 
 // Carries out one built-in statement (opcode 0); returns true when it ends the run.
 inline bool executeStatement(Runtime& rt, uint8_t code) {
@@ -35,15 +34,21 @@ inline bool executeStatement(Runtime& rt, uint8_t code) {
 
 }  // namespace
 
+void raiseStepBudget() { raise("Step limit reached"); }
+
 void run(Runtime& rt) {
     NestingGuard guard(rt);
     ensureLocalRecords(rt);
     CodeStream& c = rt.code;
     uint32_t statementPos = c.pos;
     try {
-        uint8_t op = c.u8();
-        // The end test follows the read: an opcode that is the last byte is not carried out.
-        while (c.pos < c.size()) {
+        for (;;) {
+            // Compiled statements first, for as long as the code has them.
+            if (rt.codeCache && compiled::runCompiled(rt, statementPos)) return;
+            statementPos = c.pos;
+            const uint8_t op = c.u8();
+            // The end test follows the read: an opcode that is the last byte is not carried out.
+            if (c.pos >= c.size()) break;
             if (rt.stepBudget != 0 && --rt.stepBudget == 0) [[unlikely]]
                 raiseStepBudget();
             switch (op) {
@@ -65,8 +70,6 @@ void run(Runtime& rt) {
             case opCopyRecordElement: executeTableOpcode(rt, op); break;
             default: break;  // an opcode without a statement is skipped
             }
-            statementPos = c.pos;
-            op = c.u8();
         }
     } catch (RuntimeError& e) {
         // The innermost run names the statement that failed.

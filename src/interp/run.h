@@ -10,4 +10,7 @@ struct Runtime;
 
 void run(Runtime& rt);
 
+// The bound on steps of a sandboxed run is reached.
+[[noreturn]] void raiseStepBudget();
+
 }  // namespace ferry

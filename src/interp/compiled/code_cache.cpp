@@ -1,0 +1,41 @@
+#include "interp/compiled/code_cache.h"
+
+#include <cstdlib>
+#include <new>
+
+#include "host/runtime.h"
+#include "interp/run.h"
+
+namespace ferry::compiled {
+
+void CodeCache::FreeEntries::operator()(const Statement** p) const { std::free(p); }
+
+CodeCache::CodeCache(uint32_t codeSize) {
+    // Zeroed by calloc: pages of the table that no run reaches are never touched.
+    entries_ = static_cast<const Statement**>(std::calloc(static_cast<size_t>(codeSize) + 1, sizeof(Statement*)));
+    if (entries_ == nullptr) throw std::bad_alloc();
+    entriesOwner_.reset(entries_);
+}
+
+const Statement* CodeCache::compileAt(Runtime& rt, uint32_t pos) {
+    const Statement* s = compileStatement(rt, *this, pos);
+    return s != nullptr ? s : &interpreted_;
+}
+
+bool runCompiled(Runtime& rt, uint32_t& statementPos) {
+    CodeCache& cache = *rt.codeCache;
+    CodeStream& c = rt.code;
+    const uint32_t size = c.size();
+    for (;;) {
+        const uint32_t pos = c.pos;
+        if (pos >= size) return false;
+        const Statement* s = cache.at(rt, pos);
+        if (s == nullptr) return false;
+        statementPos = pos;
+        if (rt.stepBudget != 0 && --rt.stepBudget == 0) [[unlikely]]
+            raiseStepBudget();
+        if (s->handler(rt, *s)) return true;
+    }
+}
+
+}  // namespace ferry::compiled
