@@ -4,7 +4,8 @@
 The listing is assembled with `ferry asm`, disassembled and assembled again (the bytes must
 not change), packed with the runtime into a Linux executable (`ferry pack`) and run. Its
 standard output must equal the expected text exactly; its exit status and standard error
-must match too.
+must match too. The program runs twice: with the compiled-code table and on the interpreter
+alone (FERRY_NO_COMPILE=1); both runs must meet the same expectations.
 
 Expectations, anywhere in the listing:
   ;> text        a line of expected output ending in CR LF (the print statement's line end)
@@ -140,19 +141,22 @@ def main():
         exe.write_bytes(runtime + image + (exp["trailer"] & 0xFFFFFFFF).to_bytes(4, "little"))
         exe.chmod(0o755)
 
-    env = dict(os.environ)
-    env.update(exp["env"])
-    r = run(run_cmd + exp["args"], input=exp["stdin"], env=env)
-    if r.stdout != exp["stdout"]:
-        failures.append(f"standard output differs\n  expected: {exp['stdout']!r}\n  actual:   {r.stdout!r}")
-    if r.returncode != exp["exit"]:
-        failures.append(f"exit status {r.returncode}, expected {exp['exit']}")
-    err = r.stderr.decode("latin-1")
-    if exp["stderr"] is None:
-        if err:
-            failures.append(f"unexpected standard error: {err!r}")
-    elif exp["stderr"] not in err:
-        failures.append(f"standard error {err!r} does not contain {exp['stderr']!r}")
+    # Both ways of running: with the compiled-code table, and on the interpreter alone.
+    for mode, extra_env in (("", {}), (" (FERRY_NO_COMPILE=1)", {"FERRY_NO_COMPILE": "1"})):
+        env = dict(os.environ)
+        env.update(exp["env"])
+        env.update(extra_env)
+        r = run(run_cmd + exp["args"], input=exp["stdin"], env=env)
+        if r.stdout != exp["stdout"]:
+            failures.append(f"standard output differs{mode}\n  expected: {exp['stdout']!r}\n  actual:   {r.stdout!r}")
+        if r.returncode != exp["exit"]:
+            failures.append(f"exit status {r.returncode}, expected {exp['exit']}{mode}")
+        err = r.stderr.decode("latin-1")
+        if exp["stderr"] is None:
+            if err:
+                failures.append(f"unexpected standard error{mode}: {err!r}")
+        elif exp["stderr"] not in err:
+            failures.append(f"standard error {err!r} does not contain {exp['stderr']!r}{mode}")
 
     for f in failures:
         print("FAIL:", f)
