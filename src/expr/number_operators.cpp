@@ -14,6 +14,8 @@ int32_t modInverse(int32_t a, int32_t m) {
 
 }  // namespace
 
+void raiseDivByZero() { raise(msg::kDivByZero); }
+
 double integerOperation(uint8_t token, double a, double b) {
     if (token == tkIntDivide) {
         const int64_t x = trunc32(a + 0.5), y = trunc32(b + 0.5);

@@ -44,6 +44,9 @@ inline double divideNumbers(double a, double b) {
     return checkedOp(a / b, a, b);
 }
 
+// Raises "Division by zero"; out of line, so the operators that check for it stay small.
+[[noreturn, gnu::cold, gnu::noinline]] void raiseDivByZero();
+
 // tkAnd, tkOr, tkXor, tkModulo, tkShiftLeft, tkShiftRight, tkModInverse and tkIntDivide.
 double integerOperation(uint8_t token, double a, double b);
 

@@ -22,19 +22,37 @@ const Statement* CodeCache::compileAt(Runtime& rt, uint32_t pos) {
     return s != nullptr ? s : &interpreted_;
 }
 
+namespace {
+const Statement endOfRun;
+}  // namespace
+
+const Statement* const kEndOfRun = &endOfRun;
+
 bool runCompiled(Runtime& rt, uint32_t& statementPos) {
     CodeCache& cache = *rt.codeCache;
     CodeStream& c = rt.code;
     const uint32_t size = c.size();
+    if (c.pos >= size) return false;
+    const Statement* s = cache.at(rt, c.pos);
+    if (s == nullptr) return false;
     for (;;) {
-        const uint32_t pos = c.pos;
-        if (pos >= size) return false;
-        const Statement* s = cache.at(rt, pos);
-        if (s == nullptr) return false;
-        statementPos = pos;
+        statementPos = s->pos;
         if (rt.stepBudget != 0 && --rt.stepBudget == 0) [[unlikely]]
             raiseStepBudget();
-        if (s->handler(rt, *s)) return true;
+        const Statement* n = s->handler(rt, *s);
+        if (n == nullptr) {
+            const uint32_t pos = c.pos;
+            if (pos >= size) return false;
+            n = cache.at(rt, pos);
+            if (n == nullptr) return false;  // a statement to interpret
+            if (pos == s->next)
+                s->followNext = n;
+            else if (pos == s->target)
+                s->followTarget = n;
+        } else if (n == kEndOfRun) {
+            return true;
+        }
+        s = n;
     }
 }
 

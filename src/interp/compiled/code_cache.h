@@ -21,12 +21,15 @@ struct Runtime;
 namespace compiled {
 
 struct Statement;
-// Carries out a compiled statement; leaves the code position at the statement to run next.
-// Returns true when the statement ended the run.
-using Handler = bool (*)(Runtime&, const Statement&);
+// Carries out a compiled statement and leaves the code position at the statement to run
+// next. Returns that statement when it is already known (the one after it or the jump
+// target, once seen), null when the position is to be looked up, or kEndOfRun when the
+// statement ended the run.
+using Handler = const Statement* (*)(Runtime&, const Statement&);
 
 struct Statement {
     Handler handler = nullptr;
+    uint32_t pos = 0;     // where the statement starts
     uint32_t next = 0;    // the position after the statement
     uint32_t target = 0;  // jumps: where the jump lands (already limited to the code)
     uint8_t type = 0;     // variable type
@@ -36,7 +39,17 @@ struct Statement {
     Bytes* pool = nullptr;
     const Expression* e[3] = {};
     const CallSite* call = nullptr;
+    // The compiled statements at `next` and `target`, linked on first arrival so that
+    // straight-line code and loops chain without lookups.
+    mutable const Statement* followNext = nullptr;
+    mutable const Statement* followTarget = nullptr;
 };
+
+// What a handler returns when its statement ended the run.
+extern const Statement* const kEndOfRun;
+
+[[gnu::always_inline]] inline const Statement* goNext(Runtime& rt, const Statement& s);
+[[gnu::always_inline]] inline const Statement* goTarget(Runtime& rt, const Statement& s);
 
 class CodeCache {
 public:
@@ -92,3 +105,18 @@ const Expression* compileExpression(Runtime& rt, CodeCache& cache, uint32_t pos,
 
 }  // namespace compiled
 }  // namespace ferry
+
+#include "host/runtime.h"
+
+namespace ferry::compiled {
+
+inline const Statement* goNext(Runtime& rt, const Statement& s) {
+    rt.code.pos = s.next;
+    return s.followNext;
+}
+inline const Statement* goTarget(Runtime& rt, const Statement& s) {
+    rt.code.pos = s.target;
+    return s.followTarget;
+}
+
+}  // namespace ferry::compiled

@@ -18,47 +18,41 @@ namespace {
 // --- handlers ---
 
 template <uint8_t T>
-bool assignGlobalNumber(Runtime& rt, const Statement& s) {
+const Statement* assignGlobalNumber(Runtime& rt, const Statement& s) {
     const double v = numberOf(rt, *s.e[0]);
     Bytes& pool = *s.pool;
     if constexpr (T == vtLong || T == vtDword) {
         if (s.offset + 4 <= pool.size()) [[likely]] {
             const int32_t x = trunc32(v);
             std::memcpy(pool.data() + s.offset, &x, 4);
-            rt.code.pos = s.next;
-            return false;
+            return goNext(rt, s);
         }
     } else if constexpr (T == vtDouble) {
         if (s.offset + 8 <= pool.size()) [[likely]] {
             std::memcpy(pool.data() + s.offset, &v, 8);
-            rt.code.pos = s.next;
-            return false;
+            return goNext(rt, s);
         }
     }
     storePoolScalar(pool, static_cast<int16_t>(s.index), s.type, v);
-    rt.code.pos = s.next;
-    return false;
+    return goNext(rt, s);
 }
 
-bool assignGlobalText(Runtime& rt, const Statement& s) {
+const Statement* assignGlobalText(Runtime& rt, const Statement& s) {
     std::string v;
     textInto(rt, *s.e[0], v);
     listEntry(rt.store.strings, static_cast<int16_t>(s.index)).swap(v);
-    rt.code.pos = s.next;
-    return false;
+    return goNext(rt, s);
 }
 
-bool jumpIfFalse(Runtime& rt, const Statement& s) {
-    rt.code.pos = numberOf(rt, *s.e[0]) == 0 ? s.target : s.next;
-    return false;
+const Statement* jumpIfFalse(Runtime& rt, const Statement& s) {
+    return numberOf(rt, *s.e[0]) == 0 ? goTarget(rt, s) : goNext(rt, s);
 }
 
-bool jump(Runtime& rt, const Statement& s) {
-    rt.code.pos = s.target;
-    return false;
+const Statement* jump(Runtime& rt, const Statement& s) {
+    return goTarget(rt, s);
 }
 
-bool forLoop(Runtime& rt, const Statement& s) {
+const Statement* forLoop(Runtime& rt, const Statement& s) {
     LoopRecord r;
     r.scope = s.scope;
     r.type = s.type;
@@ -68,12 +62,10 @@ bool forLoop(Runtime& rt, const Statement& s) {
     r.limit = numberOf(rt, *s.e[1]);
     r.step = numberOf(rt, *s.e[2]);
     if ((r.step < 0 && start < r.limit) || (r.step > 0 && start > r.limit)) {
-        rt.code.pos = s.target;  // the loop does not run
-        return false;
+        return goTarget(rt, s);  // the loop does not run
     }
     rt.control.loops.push_back(r);
-    rt.code.pos = s.next;
-    return false;
+    return goNext(rt, s);
 }
 
 // The innermost loop's variable after its step; a long global takes the integer path.
@@ -92,68 +84,61 @@ bool forLoop(Runtime& rt, const Statement& s) {
     return stepLoopVariable(rt, r);
 }
 
-bool nextLoop(Runtime& rt, const Statement& s) {
+const Statement* nextLoop(Runtime& rt, const Statement& s) {
     auto& loops = rt.control.loops;
     if (loops.empty()) {  // no loop: an all-zero record, which ends at once
-        rt.code.pos = s.next;
-        return false;
+        return goNext(rt, s);
     }
     const LoopRecord& r = loops.back();
     const double now = stepped(rt, r);
-    if ((r.step < 0 && now >= r.limit) || (r.step > 0 && now <= r.limit)) {
-        rt.code.pos = s.target;
-    } else {
-        loops.pop_back();
-        rt.code.pos = s.next;
-    }
-    return false;
+    if ((r.step < 0 && now >= r.limit) || (r.step > 0 && now <= r.limit)) return goTarget(rt, s);
+    loops.pop_back();
+    return goNext(rt, s);
 }
 
-bool callStatement(Runtime& rt, const Statement& s) {
+const Statement* callStatement(Runtime& rt, const Statement& s) {
     const CallSite& site = *s.call;
     fillArguments(rt, site);
     rt.code.pos = site.continuation;
     runRoutine(rt, site.address, true);
     applyNestedRunRule(rt);
-    return false;
+    return nullptr;  // where a nested run after the call ended
 }
 
-bool setResultNumber(Runtime& rt, const Statement& s) {
+const Statement* setResultNumber(Runtime& rt, const Statement& s) {
     const double v = numberOf(rt, *s.e[0]);
     CallState& cs = rt.calls;
     cs.resultKind = kindNumber;
     cs.resultNumber = v;
-    rt.code.pos = s.next;
-    return false;
+    return goNext(rt, s);
 }
 
-bool setResultText(Runtime& rt, const Statement& s) {
+const Statement* setResultText(Runtime& rt, const Statement& s) {
     std::string v;
     textInto(rt, *s.e[0], v);
     CallState& cs = rt.calls;
     cs.resultKind = kindText;
     cs.resultText.swap(v);
-    rt.code.pos = s.next;
-    return false;
+    return goNext(rt, s);
 }
 
 // The statements that end the run leave the position after themselves, where a run
 // started by the nested-run rule continues.
-bool returnStatement(Runtime& rt, const Statement& s) {
+const Statement* returnStatement(Runtime& rt, const Statement& s) {
     rt.code.pos = s.next;
     execReturn(rt);
-    return true;
+    return kEndOfRun;
 }
 
-bool returnTo(Runtime& rt, const Statement& s) {
+const Statement* returnTo(Runtime& rt, const Statement& s) {
     rt.code.pos = s.next;
     execReturnTo(rt);
-    return true;
+    return kEndOfRun;
 }
 
-bool endRun(Runtime& rt, const Statement& s) {
+const Statement* endRun(Runtime& rt, const Statement& s) {
     rt.code.pos = s.next;
-    return true;
+    return kEndOfRun;
 }
 
 // --- the compiler ---
@@ -304,6 +289,7 @@ private:
             const uint8_t k = u8();
             Argument a;
             if (k > 12 || k == 9) {
+                site.numbersOnly = false;
                 if (!need(2)) return nullptr;
                 const uint16_t index = u16();
                 if (index == 0xFFFF) {
@@ -322,6 +308,8 @@ private:
                 }
             } else if (!(a.value = expression(true))) {
                 return nullptr;
+            } else if (a.value->text) {
+                site.numbersOnly = false;
             }
             site.args.push_back(a);
         }
@@ -344,7 +332,9 @@ private:
 
 const Statement* compileStatement(Runtime& rt, CodeCache& cache, uint32_t pos) {
     StatementCompiler c(rt, cache, pos);
-    return c.compile();
+    const Statement* s = c.compile();
+    if (s != nullptr) const_cast<Statement*>(s)->pos = pos;
+    return s;
 }
 
 }  // namespace ferry::compiled

@@ -79,6 +79,7 @@ public:
         }
         end = pos_;
         Expression& e = cache_.newExpression();
+        e.callFree = callFree_;
         e.guarded = !(directReading && directReadingLength(code_ + start, size_ - start) != 0);
         if (!flagText && nums.size() == 1 && strs.empty()) {
             e.text = false;
@@ -212,6 +213,7 @@ private:
             NumNode& n = cache_.newNumber();
             n.eval = kNodes.call;
             n.call = site;
+            callFree_ = false;
             item.number = nodeOperand(n);
             return true;
         }
@@ -272,6 +274,7 @@ private:
             const uint8_t k = u8();
             Argument a;
             if (k > 12 || k == 9) {
+                site.numbersOnly = false;
                 if (!need(2)) return nullptr;
                 const uint16_t index = u16();
                 if (index == 0xFFFF) {
@@ -293,6 +296,7 @@ private:
                 ExpressionCompiler nested(rt_, cache_);
                 a.value = nested.compile(pos_, true, end);
                 if (a.value == nullptr) return nullptr;
+                if (a.value->text) site.numbersOnly = false;
                 pos_ = end;
             }
             site.args.push_back(a);
@@ -360,6 +364,7 @@ private:
     uint32_t size_;
     uint32_t pos_ = 0;
     const NumNode* rootIsComparison_ = nullptr;  // the last numeric comparison built
+    bool callFree_ = true;
 };
 
 }  // namespace

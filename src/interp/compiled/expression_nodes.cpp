@@ -47,6 +47,22 @@ template <Leaf L>
     }
 }
 
+// An operand for the integer operators: a long global as the integer it holds, anything
+// else as a number that is rounded once both operands have been read.
+template <Leaf L>
+[[gnu::always_inline]] inline auto readForInteger(Runtime& rt, const Operand& o) {
+    if constexpr (L == Leaf::GlobalLong) {
+        const Bytes& pool = *o.pool;
+        if (o.offset + 4 <= pool.size()) [[likely]]
+            return loadInt32(pool.data() + o.offset);
+        return int32_t{0};
+    } else {
+        return read<L>(rt, o);
+    }
+}
+[[gnu::always_inline]] inline int32_t rounded(int32_t v) { return v; }
+[[gnu::always_inline]] inline int32_t rounded(double v) { return round32(v); }
+
 double readAny(Runtime& rt, const Operand& o) {
     switch (o.leaf) {
     case Leaf::Const: return read<Leaf::Const>(rt, o);
@@ -69,17 +85,21 @@ double readAny(Runtime& rt, const Operand& o) {
 
 template <Leaf A, Leaf B, uint8_t T>
 double binary(Runtime& rt, const NumNode& n) {
+    if constexpr (T == tkModulo) {
+        // Both operands read, then rounded (left first), then the remainder.
+        const auto a = readForInteger<A>(rt, n.a);
+        const auto b = readForInteger<B>(rt, n.b);
+        const int32_t x = rounded(a), y = rounded(b);
+        if (y == 0) [[unlikely]]
+            raiseDivByZero();
+        return y == -1 ? 0 : x % y;
+    }
     const double a = read<A>(rt, n.a);
     const double b = read<B>(rt, n.b);
     if constexpr (T == tkAdd || T == tkSubtract || T == tkMultiply) {
         return arithmetic(T, a, b);
     } else if constexpr (T == tkDivide) {
         return divideNumbers(a, b);
-    } else if constexpr (T == tkModulo) {
-        const int32_t x = round32(a), y = round32(b);
-        if (y == 0) [[unlikely]]
-            raise(msg::kDivByZero);
-        return y == -1 ? 0 : x % y;
     } else {
         if (std::isnan(a) || std::isnan(b)) [[unlikely]]
             raiseNaNComparison(rt, n);
@@ -136,11 +156,24 @@ double localNode(Runtime& rt, const NumNode& n) {
     return loadPoolScalar(localRecord(rt).pools[n.type], n.index, n.type);
 }
 
+// Arguments that are all numbers by value, each into its numeric slot of the new frame.
+[[gnu::always_inline]] inline void fillNumberArguments(Runtime& rt, const CallSite& site) {
+    const int first = slotIndex(rt.calls.level, 0);
+    const size_t n = site.args.size();
+    for (size_t i = 0; i < n; ++i) {
+        const double v = numberOf(rt, *site.args[i].value);
+        slotForWrite(rt.calls.numSlots, first + static_cast<int>(i)) = v;
+    }
+}
+
 // A call of a numeric function: the arguments into the new frame, the routine, its result;
 // the result holder keeps the value it had before the call.
 double callNode(Runtime& rt, const NumNode& n) {
     const CallSite& site = *n.call;
-    fillArguments(rt, site);
+    if (site.numbersOnly)
+        fillNumberArguments(rt, site);
+    else
+        fillArguments(rt, site);
     rt.code.pos = site.continuation;
     CallState& cs = rt.calls;
     const double kept = cs.resultNumber;

@@ -73,6 +73,7 @@ struct TextNode {
 struct Expression {
     bool text = false;
     bool guarded = true;
+    bool callFree = true;  // no call inside: nothing in it can nest further
     const NumNode* number = nullptr;
     const TextNode* textRoot = nullptr;
 };
@@ -89,6 +90,7 @@ struct Argument {
 struct CallSite {
     int32_t address = 0;
     uint32_t continuation = 0;  // the position right after the arguments
+    bool numbersOnly = true;    // every argument is a number by value
     std::vector<Argument> args;
 };
 
@@ -96,6 +98,13 @@ struct CallSite {
 
 [[gnu::always_inline]] inline double numberOf(Runtime& rt, const Expression& e) {
     if (!e.guarded) return e.number->eval(rt, *e.number);
+    if (e.callFree) {
+        // The nested evaluation the interpreter opens here: its level is counted against
+        // the limit; nothing inside it nests further or recurses on the stack.
+        if (rt.nesting >= rt.maxNesting) [[unlikely]]
+            raiseNestingTooDeep(rt);
+        return e.number->eval(rt, *e.number);
+    }
     NestingGuard guard(rt);
     return e.number->eval(rt, *e.number);
 }

@@ -1,0 +1,85 @@
+// Runs every input twice as a program image, on the interpreter alone and with the
+// compiled-code table, and aborts when the two runs differ in anything a program or its
+// user can see: the output, whether the run ended with an error, the error's message and
+// its statement position.
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "expr/arrays.h"
+#include "host/program.h"
+#include "host/runtime.h"
+
+namespace {
+
+struct Outcome {
+    std::string output;
+    std::string error;  // empty for an orderly end
+    int64_t position = -1;
+};
+
+// Standard output goes to a memory file for the run; reads come from /dev/null.
+int captureFile() {
+    static const int fd = [] {
+        const int null = ::open("/dev/null", O_RDONLY);
+        if (null >= 0) ::dup2(null, 0);
+        return ::memfd_create("ferry-output", 0);
+    }();
+    return fd;
+}
+
+Outcome runOnce(const uint8_t* data, size_t size, bool compile) {
+    const int file = captureFile();
+    if (::ftruncate(file, 0) != 0 || ::lseek(file, 0, SEEK_SET) != 0) std::abort();
+    const int saved = ::dup(1);
+    ::dup2(file, 1);
+    Outcome o;
+    {
+        ferry::Runtime rt;
+        rt.sandboxed = true;
+        rt.compile = compile;
+        rt.stepBudget = 5000;  // bounds endless loops; both ways count the same statements
+        // The nesting count, not the stack, must be the bound that stops deep recursion:
+        // the two ways use different amounts of stack per level.
+        rt.stackLimit = reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) - (uintptr_t{6} << 20);
+        rt.maxNesting = 1000;
+        try {
+            if (ferry::loadImage(rt, std::vector<uint8_t>(data, data + size))) ferry::runMainCode(rt);
+        } catch (const ferry::RuntimeError& e) {
+            o.error = e.what();
+            o.position = e.position;
+        } catch (const std::bad_alloc&) {
+            o.error = "Out of memory";
+        }
+        rt.console.finish();
+    }  // the runtime writes what it still holds when it ends
+    ::dup2(saved, 1);
+    ::close(saved);
+    const off_t n = ::lseek(file, 0, SEEK_END);
+    o.output.resize(static_cast<size_t>(n > 0 ? n : 0));
+    if (n > 0 && ::pread(file, o.output.data(), o.output.size(), 0) != n) std::abort();
+    return o;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    ferry::setMaxBlockBytes(uint64_t{16} << 20);
+    const Outcome interpreted = runOnce(data, size, false);
+    const Outcome compiled = runOnce(data, size, true);
+    if (interpreted.output != compiled.output || interpreted.error != compiled.error ||
+        interpreted.position != compiled.position) {
+        std::fprintf(stderr, "the two ways differ\n  interpreted: %s at %lld, %zu bytes of output\n  compiled:    %s at %lld, %zu bytes of output\n",
+                     interpreted.error.c_str(), static_cast<long long>(interpreted.position), interpreted.output.size(),
+                     compiled.error.c_str(), static_cast<long long>(compiled.position), compiled.output.size());
+        std::abort();
+    }
+    return 0;
+}
