@@ -39,6 +39,7 @@ struct Statement {
     Bytes* pool = nullptr;
     const Expression* e[3] = {};
     const CallSite* call = nullptr;
+    const ElementSite* element = nullptr;
     // The compiled statements at `next` and `target`, linked on first arrival so that
     // straight-line code and loops chain without lookups.
     mutable const Statement* followNext = nullptr;
@@ -71,6 +72,7 @@ public:
     TextNode& newText() { return texts_.emplace_back(); }
     Expression& newExpression() { return expressions_.emplace_back(); }
     CallSite& newCall() { return calls_.emplace_back(); }
+    ElementSite& newElement() { return elements_.emplace_back(); }
     Statement& newStatement() { return statements_.emplace_back(); }
 
 private:
@@ -86,6 +88,7 @@ private:
     std::deque<TextNode> texts_;
     std::deque<Expression> expressions_;
     std::deque<CallSite> calls_;
+    std::deque<ElementSite> elements_;
     std::deque<Statement> statements_;
 };
 
@@ -102,6 +105,9 @@ const Statement* compileStatement(Runtime& rt, CodeCache& cache, uint32_t pos);
 // so such an expression is evaluated without a nested evaluation. `end` receives the
 // position after the expression's end byte.
 const Expression* compileExpression(Runtime& rt, CodeCache& cache, uint32_t pos, bool directReading, uint32_t& end);
+// The array number and subscripts of a numeric array element at `pos` (after its type and
+// array number); moves `pos` past them.
+const ElementSite* compileElement(Runtime& rt, CodeCache& cache, uint8_t type, int16_t array, uint32_t& pos);
 
 }  // namespace compiled
 }  // namespace ferry

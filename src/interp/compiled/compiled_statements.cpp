@@ -37,6 +37,14 @@ const Statement* assignGlobalNumber(Runtime& rt, const Statement& s) {
     return goNext(rt, s);
 }
 
+template <uint8_t T>
+const Statement* assignElementNumber(Runtime& rt, const Statement& s) {
+    const int32_t pos = elementPositionOf(rt, *s.element);
+    const double v = numberOf(rt, *s.e[0]);
+    storeNumber(arrayPoolAt(*s.pool, pos, T), T, v);
+    return goNext(rt, s);
+}
+
 const Statement* assignGlobalText(Runtime& rt, const Statement& s) {
     std::string v;
     textInto(rt, *s.e[0], v);
@@ -154,6 +162,7 @@ public:
         if (pos_ >= size_) return nullptr;
         switch (op) {
         case opAssignVar: return assignVar();
+        case opAssignElement: return assignElement();
         case opSetResult: return setResult();
         case opReturn: return simple(returnStatement);
         case opEndRun: return simple(endRun);
@@ -252,6 +261,24 @@ private:
         } else {
             return nullptr;
         }
+        s.next = pos_;
+        return &s;
+    }
+
+    // opAssignElement of a numeric array: [type] [array] [subscripts] [expression].
+    const Statement* assignElement() {
+        if (!need(3)) return nullptr;
+        const uint8_t t = u8();
+        const int16_t array = static_cast<int16_t>(u16());
+        if (t < vtByte || t > vtDouble) return nullptr;
+        Statement& s = cache_.newStatement();
+        if (!(s.element = compileElement(rt_, cache_, t, array, pos_))) return nullptr;
+        if (!(s.e[0] = expression(true)) || s.e[0]->text) return nullptr;
+        s.pool = &rt_.store.arrayPools[t];
+        static constexpr Handler handlers[8] = {nullptr, assignElementNumber<1>, assignElementNumber<2>,
+                                                assignElementNumber<3>, assignElementNumber<4>, assignElementNumber<5>,
+                                                assignElementNumber<6>, assignElementNumber<7>};
+        s.handler = handlers[t];
         s.next = pos_;
         return &s;
     }

@@ -43,6 +43,7 @@ public:
             case tkVariable:
             case tkParameter:
             case tkLocal:
+            case tkArrayElement:
             case tkCall: {
                 Item item;
                 item.first = item.last = number;
@@ -204,6 +205,19 @@ private:
             item.number = nodeOperand(n);
             return true;
         }
+        case tkArrayElement: {
+            if (!need(3)) return false;
+            const uint8_t type = u8();
+            const int16_t array = static_cast<int16_t>(u16());
+            if (type < vtByte || type > vtDouble) return false;
+            const ElementSite* site = elementSite(type, array);
+            if (site == nullptr) return false;
+            NumNode& n = cache_.newNumber();
+            n.eval = kNodes.element[type];
+            n.element = site;
+            item.number = nodeOperand(n);
+            return true;
+        }
         case tkCall: {
             if (!need(1)) return false;
             const uint8_t r = u8();
@@ -261,6 +275,35 @@ private:
         return true;
     }
 
+public:
+    // The subscripts of an element of numeric array `array` of type t (1 to 7): a count
+    // byte, then count - 1 subscripts and one more, each read as evalNumber reads it.
+    const ElementSite* elementSite(uint8_t type, int16_t array) {
+        if (array < 0 || array >= kArrayDescriptors) return nullptr;  // the interpreter raises
+        if (!need(1)) return nullptr;
+        const int count = u8();
+        ElementSite& site = cache_.newElement();
+        site.type = type;
+        site.descriptor = &rt_.store.arrays[type][static_cast<size_t>(array)];
+        site.pool = &rt_.store.arrayPools[type];
+        for (int k = 0; k < (count < 1 ? 1 : count); ++k) {
+            uint32_t end = 0;
+            ExpressionCompiler nested(rt_, cache_);
+            const Expression* e = nested.compile(pos_, true, end);
+            if (e == nullptr || e->text) return nullptr;
+            // A nested evaluation inside: this one must count its own level for real.
+            if (e->guarded || !e->callFree) callFree_ = false;
+            pos_ = end;
+            site.subscripts.push_back(e);
+        }
+        return &site;
+    }
+
+    // Where the compiler stands in the code.
+    uint32_t position() const { return pos_; }
+    void setPosition(uint32_t p) { pos_ = p; }
+
+private:
     // tkCall after its result kind: argument count, address, arguments. Only by-value
     // arguments, plain by-reference ones and pass-throughs; no byte 33 after the call.
     const CallSite* callSite() {
@@ -296,6 +339,7 @@ private:
                 ExpressionCompiler nested(rt_, cache_);
                 a.value = nested.compile(pos_, true, end);
                 if (a.value == nullptr) return nullptr;
+                callFree_ = false;
                 if (a.value->text) site.numbersOnly = false;
                 pos_ = end;
             }
@@ -372,6 +416,14 @@ private:
 const Expression* compileExpression(Runtime& rt, CodeCache& cache, uint32_t pos, bool directReading, uint32_t& end) {
     ExpressionCompiler c(rt, cache);
     return c.compile(pos, directReading, end);
+}
+
+const ElementSite* compileElement(Runtime& rt, CodeCache& cache, uint8_t type, int16_t array, uint32_t& pos) {
+    ExpressionCompiler c(rt, cache);
+    c.setPosition(pos);
+    const ElementSite* site = c.elementSite(type, array);
+    if (site != nullptr) pos = c.position();
+    return site;
 }
 
 }  // namespace ferry::compiled

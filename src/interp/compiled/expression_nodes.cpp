@@ -183,6 +183,13 @@ double callNode(Runtime& rt, const NumNode& n) {
     return v;
 }
 
+template <uint8_t T>
+double elementNode(Runtime& rt, const NumNode& n) {
+    const ElementSite& site = *n.element;
+    const int32_t pos = elementPositionOf(rt, site);
+    return loadNumber(arrayPoolAt(*site.pool, pos, T), T);
+}
+
 // Strings compare byte by byte as unsigned values; on a common prefix the shorter is less.
 double textCompareNode(Runtime& rt, const NumNode& n) {
     std::string a, b;
@@ -256,8 +263,27 @@ NumFn leafFunction(Leaf leaf) {
 
 const NodeFunctions kNodes = {
     globalNode, parameterNode, localNode, callNode, textCompareNode,
+    {nullptr, elementNode<1>, elementNode<2>, elementNode<3>, elementNode<4>, elementNode<5>, elementNode<6>, elementNode<7>},
     textLiteral, textGlobal, textParameter, textJoin,
 };
+
+int32_t elementPositionOf(Runtime& rt, const ElementSite& site) {
+    // A copy: a subscript may call a routine that declares the array again.
+    const ArrayDescriptor d = *site.descriptor;
+    // All arithmetic is 32-bit and wraps, as the compiled code expects.
+    const size_t last = site.subscripts.size() - 1;
+    uint32_t acc = 0;
+    for (size_t k = 0; k < last; ++k) {
+        const uint32_t x = static_cast<uint32_t>(trunc32(numberOf(rt, *site.subscripts[k])));
+        const uint32_t off = k < 5 ? static_cast<uint32_t>(d.offset[k]) : 0;
+        const uint32_t span = k + 1 < 5 ? static_cast<uint32_t>(d.span[k + 1]) : 1;
+        acc += (x + off) * span;
+    }
+    const uint32_t x = static_cast<uint32_t>(trunc32(numberOf(rt, *site.subscripts[last])));
+    const uint32_t off = last < 5 ? static_cast<uint32_t>(d.offset[last]) : 0;
+    const uint32_t element = x + off + acc;
+    return static_cast<int32_t>(element * kTypeWidth[site.type] + static_cast<uint32_t>(d.base));
+}
 
 void textInto(Runtime& rt, const Expression& e, std::string& out) {
     if (!e.guarded) {

@@ -23,6 +23,7 @@ struct NodeFunctions {
     NumFn local;        // a numeric local of type `type`, index `index`
     NumFn call;         // a numeric function call
     NumFn textCompare;  // a comparison (`token`) of two texts
+    NumFn element[8];   // an element of a numeric array of type 1 to 7
     TextFn textLiteral;
     TextFn textGlobal;
     TextFn textParameter;

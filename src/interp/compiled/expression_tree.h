@@ -32,6 +32,7 @@ constexpr int kLeafKinds = 5;
 struct NumNode;
 struct TextNode;
 struct CallSite;
+struct ElementSite;
 
 struct Operand {
     Leaf leaf = Leaf::Const;
@@ -54,6 +55,7 @@ struct NumNode {
     bool nanOpensEvaluation = false;  // comparisons read directly: a NaN raises inside a nested evaluation
     int16_t index = 0;     // loads: the variable index
     const CallSite* call = nullptr;
+    const ElementSite* element = nullptr;  // array elements
     const TextNode* ta = nullptr;  // text comparisons: the operands
     const TextNode* tb = nullptr;
 };
@@ -73,7 +75,7 @@ struct TextNode {
 struct Expression {
     bool text = false;
     bool guarded = true;
-    bool callFree = true;  // no call inside: nothing in it can nest further
+    bool callFree = true;  // no call and no nested evaluation inside: nothing in it nests further
     const NumNode* number = nullptr;
     const TextNode* textRoot = nullptr;
 };
@@ -94,6 +96,15 @@ struct CallSite {
     std::vector<Argument> args;
 };
 
+// An element of a numeric array: the array's descriptor and pool, and the subscripts as
+// the element-position function reads them (count - 1 of them, then one more).
+struct ElementSite {
+    uint8_t type = 0;
+    const ArrayDescriptor* descriptor = nullptr;
+    Bytes* pool = nullptr;
+    std::vector<const Expression*> subscripts;
+};
+
 // --- evaluation ---
 
 [[gnu::always_inline]] inline double numberOf(Runtime& rt, const Expression& e) {
@@ -111,6 +122,9 @@ struct CallSite {
 
 // Evaluates a text expression into `out`.
 void textInto(Runtime& rt, const Expression& e, std::string& out);
+
+// The element's position in its pool, computed as the element-position function does.
+int32_t elementPositionOf(Runtime& rt, const ElementSite& site);
 
 // Fills the new frame with the call's arguments, as the call machinery reads them.
 void fillArguments(Runtime& rt, const CallSite& site);
