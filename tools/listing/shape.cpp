@@ -6,6 +6,7 @@
 #include <string>
 
 #include "interp/codes.h"
+#include "objects/object_codes.h"
 
 namespace ferry::listing {
 namespace {
@@ -15,7 +16,7 @@ const std::map<std::string, std::string, std::less<>>& namedShapes() {
     static const std::map<std::string, std::string, std::less<>> m = {
         // A call argument: by value (an expression) or by reference (kind, index, and the
         // pass-through slot or the element marker with its subscripts).
-        {"arg", "b{13-28:h{65535:b|*:}|9,29-255:h{65535:b|*:b{3,29,38:S|*:}}|*:E}"},
+        {"arg", "b{13-28:h{65535:b|*:}|9,29-255:h{65535:b|*:b{3,29,38:^2{9:S|*:^2e}|*:}}|*:E}"},
         // A field of a record declaration; the marker read by m() is the field type.
         {"field", "{1-7:|8:E|*:L b h ^1{21:E|*:}}"},
         // A field assignment through a record parameter.
@@ -66,11 +67,11 @@ private:
         if (c == '^') {
             ++i_;
             const int64_t back = number();
-            return parseChoice(static_cast<int>(-1 - back));
+            return parseSelected(static_cast<int>(-1 - back));
         }
         if (digit()) {
             const int64_t operand = number();
-            return parseChoice(static_cast<int>(operand));
+            return parseSelected(static_cast<int>(operand));
         }
         if (c == 'r' && i_ + 1 < s_.size() && s_[i_ + 1] >= '0' && s_[i_ + 1] <= '9') {
             ++i_;
@@ -95,13 +96,24 @@ private:
             if (it == namedShapes().end()) fail("unknown named shape");
             return Parser(it->second).parseAll();
         }
-        static constexpr std::string_view kPrims = "bhdjafFsELSCBN?";
+        static constexpr std::string_view kPrims = "bhdjafFsELSCBN?KMXeOTRQ";
         if (kPrims.find(c) == std::string_view::npos) fail("unknown operand letter");
         ++i_;
         ShapeNode n;
         n.kind = ShapeNode::Kind::Prim;
         n.prim = static_cast<Prim>(c);
+        n.selector = 0;
         return n;
+    }
+
+    // A selector prefix: a choice, or one of the prims that name an object type.
+    ShapeNode parseSelected(int selector) {
+        if (i_ < s_.size() && (s_[i_] == 'K' || s_[i_] == 'M' || s_[i_] == 'X' || s_[i_] == 'e')) {
+            ShapeNode n = parseItem();
+            n.selector = selector;
+            return n;
+        }
+        return parseChoice(selector);
     }
 
     ShapeNode parseParenthesized() {
@@ -159,6 +171,66 @@ private:
     size_t i_ = 0;
 };
 
+int64_t selected(const std::vector<int64_t>& values, int selector) {
+    const int64_t idx = selector >= 0 ? selector : static_cast<int64_t>(values.size()) + selector;
+    return idx >= 0 && idx < static_cast<int64_t>(values.size()) ? values[static_cast<size_t>(idx)] : 0;
+}
+
+bool walkSubscripts(OperandIO& io) {
+    int64_t count = 0;
+    if (!io.number(Prim::Byte, count)) return false;
+    for (int64_t k = 0; k < (count < 1 ? 1 : count); ++k)
+        if (!io.expression()) return false;
+    return true;
+}
+
+// After the kind byte of an object reference: a slot (kind 12), an array number and the
+// element's subscripts (kind 29), or an index.
+bool walkReferenced(OperandIO& io, int64_t kind, int64_t type) {
+    int64_t v = 0;
+    if (kind == 12) return io.number(Prim::Byte, v);
+    if (!io.number(Prim::Half, v)) return false;
+    if (kind == 29 && objectTypeInfo(static_cast<uint8_t>(type)).arrayElements) return walkSubscripts(io);
+    return true;
+}
+
+bool walkObjectPrim(Prim p, int selector, OperandIO& io, std::vector<int64_t>& values) {
+    int64_t kind = 0, type = 0, v = 0;
+    switch (p) {
+    case Prim::MemberCode:
+        if (!io.memberCode(static_cast<uint8_t>(selected(values, selector)), v)) return false;
+        values.push_back(v);
+        return true;
+    case Prim::StatementMember:
+    case Prim::ExpressionMember: {
+        const ShapeNode* s = memberShapeOf(static_cast<uint8_t>(selected(values, selector)),
+                                           static_cast<uint8_t>(values.empty() ? 0 : values.back()),
+                                           p == Prim::ExpressionMember);
+        std::vector<int64_t> own;
+        return !s || walkShape(*s, io, own);
+    }
+    case Prim::ElementSubscripts:
+        type = selected(values, selector);
+        if (objectTypeInfo(static_cast<uint8_t>(type)).arrayElements) return walkSubscripts(io);
+        return true;
+    case Prim::ObjectRef:
+        return io.number(Prim::Byte, kind) && io.number(Prim::Byte, type) && walkReferenced(io, kind, type);
+    case Prim::TypeFirstRef:
+        return io.number(Prim::Byte, type) && io.number(Prim::Byte, kind) && walkReferenced(io, kind, type);
+    case Prim::RectangleRef:
+        return io.number(Prim::Byte, type) && io.number(Prim::Byte, kind) &&
+               io.number(kind == 12 ? Prim::Byte : Prim::Half, v);
+    case Prim::ObjectList:
+        for (;;) {
+            if (io.atEnd()) return true;
+            if (!io.number(Prim::Byte, type)) return false;
+            if (type == 11) return true;
+            if (!io.number(Prim::Byte, kind) || !io.number(kind == 12 ? Prim::Byte : Prim::Half, v)) return false;
+        }
+    default: return false;
+    }
+}
+
 bool walkPrim(Prim p, OperandIO& io, std::vector<int64_t>& values) {
     int64_t v = 0;
     switch (p) {
@@ -175,13 +247,7 @@ bool walkPrim(Prim p, OperandIO& io, std::vector<int64_t>& values) {
             if (!io.number(Prim::Byte, separator)) return false;
             if (separator == 11 || io.atEnd()) return true;
         }
-    case Prim::Subscripts: {
-        int64_t count = 0;
-        if (!io.number(Prim::Byte, count)) return false;
-        for (int64_t k = 0; k < (count < 1 ? 1 : count); ++k)
-            if (!io.expression()) return false;
-        return true;
-    }
+    case Prim::Subscripts: return walkSubscripts(io);
     case Prim::CaseItems: {
         // Items until the expression count (the last value) is reached: [kind] [E], and for
         // a range [kind] [E] [byte] [E].
@@ -211,7 +277,13 @@ ShapeNode parseShape(std::string_view text) { return Parser(text).parseAll(); }
 
 bool walkShape(const ShapeNode& shape, OperandIO& io, std::vector<int64_t>& values) {
     switch (shape.kind) {
-    case ShapeNode::Kind::Prim: return walkPrim(shape.prim, io, values);
+    case ShapeNode::Kind::Prim:
+        switch (shape.prim) {
+        case Prim::MemberCode: case Prim::StatementMember: case Prim::ExpressionMember: case Prim::ElementSubscripts:
+        case Prim::ObjectRef: case Prim::TypeFirstRef: case Prim::RectangleRef: case Prim::ObjectList:
+            return walkObjectPrim(shape.prim, shape.selector, io, values);
+        default: return walkPrim(shape.prim, io, values);
+        }
     case ShapeNode::Kind::Seq:
         for (const ShapeNode& item : shape.items)
             if (!walkShape(item, io, values)) return false;
@@ -258,6 +330,45 @@ const ShapeNode& shapeOf(Table table, uint8_t number) {
         return all;
     }();
     return shapes[static_cast<int>(table)][number];
+}
+
+std::string memberNotationToShape(std::string_view notation) {
+    std::string shape;
+    size_t i = 0;
+    while (i < notation.size()) {
+        if (notation[i] == ' ' || notation[i] == ',') {
+            ++i;
+            continue;
+        }
+        size_t end = i;
+        while (end < notation.size() && notation[end] != ' ' && notation[end] != ',') ++end;
+        const std::string_view op = notation.substr(i, end - i);
+        i = end;
+        const char* part = nullptr;
+        if (op == "n" || op == "n:8" || op == "n:16" || op == "nR" || op == "f" || op == "s" || op == "v") part = "E";
+        else if (op == "o") part = "O";
+        else if (op == "ol") part = "Q";
+        else if (op == "to") part = "T";
+        else if (op == "rect") part = "R";
+        else if (op == "h") part = "a";
+        else if (op == "r" || op == "b") part = "b";
+        else if (op == "nl") part = "m(E)";
+        else throw std::invalid_argument("member operand \"" + std::string(op) + "\" is not in the member notation");
+        if (!shape.empty()) shape += ' ';
+        shape += part;
+    }
+    return shape;
+}
+
+const ShapeNode* memberShapeOf(uint8_t type, uint8_t code, bool expressionSide) {
+    static std::map<int, ShapeNode> cache;
+    const MemberInfo& info = memberInfo(type, code);
+    if (expressionSide ? !info.hasExpression() : !info.hasStatement()) return nullptr;
+    const int key = type * 512 + code * 2 + (expressionSide ? 1 : 0);
+    auto it = cache.find(key);
+    if (it == cache.end())
+        it = cache.emplace(key, parseShape(memberNotationToShape(expressionSide ? info.expressionShape : info.statementShape))).first;
+    return &it->second;
 }
 
 }  // namespace ferry::listing
