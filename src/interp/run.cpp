@@ -43,7 +43,8 @@ void run(Runtime& rt) {
     uint32_t statementPos = c.pos;
     try {
         for (;;) {
-            // Compiled statements first, for as long as the code has them.
+            // Compiled statements first, for as long as the code has them. Whatever this loop
+            // does at every statement (the step budget, ...) runCompiled does as well.
             if (rt.codeCache && compiled::runCompiled(rt, statementPos)) return;
             statementPos = c.pos;
             const uint8_t op = c.u8();

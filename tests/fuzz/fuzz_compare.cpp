@@ -83,3 +83,46 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     return 0;
 }
+
+#ifdef FERRY_COMPARE_DRIVER
+// Without libFuzzer (any compiler): runs every file named on the command line, then random
+// mutations of them (bytes changed, inserted, removed) for the given number of seconds.
+// usage: fuzz_compare_driver SECONDS FILE...
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <random>
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s SECONDS FILE...\n", argv[0]);
+        return 2;
+    }
+    const double seconds = std::atof(argv[1]);
+    std::vector<std::vector<uint8_t>> corpus;
+    for (int i = 2; i < argc; ++i) {
+        std::ifstream in(argv[i], std::ios::binary);
+        corpus.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        LLVMFuzzerTestOneInput(corpus.back().data(), corpus.back().size());
+    }
+    std::mt19937 random(12345);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    uint64_t runs = corpus.size();
+    while (std::chrono::steady_clock::now() < end) {
+        std::vector<uint8_t> input = corpus[random() % corpus.size()];
+        const int edits = 1 + static_cast<int>(random() % 4);
+        for (int e = 0; e < edits && !input.empty(); ++e) {
+            const size_t at = random() % input.size();
+            switch (random() % 3) {
+            case 0: input[at] = static_cast<uint8_t>(random()); break;
+            case 1: input.insert(input.begin() + static_cast<long>(at), static_cast<uint8_t>(random())); break;
+            default: input.erase(input.begin() + static_cast<long>(at)); break;
+            }
+        }
+        LLVMFuzzerTestOneInput(input.data(), input.size());
+        ++runs;
+    }
+    std::fprintf(stderr, "%llu runs, no difference\n", static_cast<unsigned long long>(runs));
+    return 0;
+}
+#endif

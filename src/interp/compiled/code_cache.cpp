@@ -36,6 +36,7 @@ bool runCompiled(Runtime& rt, uint32_t& statementPos) {
     const Statement* s = cache.at(rt, c.pos);
     if (s == nullptr) return false;
     for (;;) {
+        // What the statement loop does at every statement, done here the same way.
         statementPos = s->pos;
         if (rt.stepBudget != 0 && --rt.stepBudget == 0) [[unlikely]]
             raiseStepBudget();
