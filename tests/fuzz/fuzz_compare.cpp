@@ -1,9 +1,11 @@
 // Runs every input twice as a program image, on the interpreter alone and with the
 // compiled-code table, and aborts when the two runs differ in anything a program or its
 // user can see: the output, whether the run ended with an error, the error's message and
-// its statement position.
+// its statement position. The interpreted run happens in a forked copy of the process, so
+// both runs start from the same memory and hand out the same machine addresses.
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -35,8 +37,7 @@ int captureFile() {
     return fd;
 }
 
-Outcome runOnce(const uint8_t* data, size_t size, bool compile) {
-    const int file = captureFile();
+Outcome runOnce(const uint8_t* data, size_t size, bool compile, int file) {
     if (::ftruncate(file, 0) != 0 || ::lseek(file, 0, SEEK_SET) != 0) std::abort();
     const int saved = ::dup(1);
     ::dup2(file, 1);
@@ -68,17 +69,72 @@ Outcome runOnce(const uint8_t* data, size_t size, bool compile) {
     return o;
 }
 
+// Starts the interpreted run in a child process, which begins with this process's memory as
+// it is now and hands its outcome back through a memory file.
+int outcomeFile() {
+    static const int fd = ::memfd_create("ferry-outcome", 0);
+    return fd;
+}
+
+pid_t startInterpretedChild(const uint8_t* data, size_t size) {
+    const int result = outcomeFile();
+    if (::ftruncate(result, 0) != 0) std::abort();
+    const pid_t child = ::fork();
+    if (child < 0) std::abort();
+    if (child == 0) {
+        const int output = ::memfd_create("ferry-child-output", 0);
+        const Outcome o = runOnce(data, size, false, output);
+        const int64_t lengths[3] = {static_cast<int64_t>(o.output.size()), static_cast<int64_t>(o.error.size()), o.position};
+        bool ok = ::pwrite(result, lengths, sizeof lengths, 0) == sizeof lengths;
+        ok = ok && ::pwrite(result, o.output.data(), o.output.size(), sizeof lengths) == static_cast<ssize_t>(o.output.size());
+        ok = ok && ::pwrite(result, o.error.data(), o.error.size(), static_cast<off_t>(sizeof lengths + o.output.size())) ==
+                       static_cast<ssize_t>(o.error.size());
+        ::_exit(ok ? 0 : 1);
+    }
+    return child;
+}
+
+Outcome collectInterpreted(pid_t child) {
+    const int result = outcomeFile();
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "the interpreted run did not finish (status %d)\n", status);
+        std::abort();
+    }
+    int64_t lengths[3];
+    if (::pread(result, lengths, sizeof lengths, 0) != sizeof lengths) std::abort();
+    Outcome o;
+    o.output.resize(static_cast<size_t>(lengths[0]));
+    o.error.resize(static_cast<size_t>(lengths[1]));
+    o.position = lengths[2];
+    if (::pread(result, o.output.data(), o.output.size(), sizeof lengths) != static_cast<ssize_t>(o.output.size())) std::abort();
+    if (::pread(result, o.error.data(), o.error.size(), static_cast<off_t>(sizeof lengths + o.output.size())) !=
+        static_cast<ssize_t>(o.error.size()))
+        std::abort();
+    return o;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ferry::setMaxBlockBytes(uint64_t{16} << 20);
-    const Outcome interpreted = runOnce(data, size, false);
-    const Outcome compiled = runOnce(data, size, true);
+    captureFile();
+    outcomeFile();
+    // Both runs start from the same memory: nothing is allocated between the fork and the
+    // compiled run.
+    const pid_t child = startInterpretedChild(data, size);
+    const Outcome compiled = runOnce(data, size, true, captureFile());
+    const Outcome interpreted = collectInterpreted(child);
     if (interpreted.output != compiled.output || interpreted.error != compiled.error ||
         interpreted.position != compiled.position) {
-        std::fprintf(stderr, "the two ways differ\n  interpreted: %s at %lld, %zu bytes of output\n  compiled:    %s at %lld, %zu bytes of output\n",
+        std::fprintf(stderr, "the two ways differ\n  interpreted: %s at %lld, %zu bytes of output: %s\n  compiled:    %s at %lld, %zu bytes of output: %s\n",
                      interpreted.error.c_str(), static_cast<long long>(interpreted.position), interpreted.output.size(),
-                     compiled.error.c_str(), static_cast<long long>(compiled.position), compiled.output.size());
+                     interpreted.output.substr(0, 200).c_str(), compiled.error.c_str(),
+                     static_cast<long long>(compiled.position), compiled.output.size(), compiled.output.substr(0, 200).c_str());
+        if (FILE* f = std::fopen("compare-difference.bin", "wb")) {  // the input, to run again
+            std::fwrite(data, 1, size, f);
+            std::fclose(f);
+        }
         std::abort();
     }
     return 0;

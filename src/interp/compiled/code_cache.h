@@ -57,6 +57,9 @@ public:
     explicit CodeCache(uint32_t codeSize);
     CodeCache(const CodeCache&) = delete;
     CodeCache& operator=(const CodeCache&) = delete;
+    // The table itself lives outside the program's region too (see cache_allocator.h).
+    static void* operator new(size_t bytes) { return CacheAllocator<char>().allocate(bytes); }
+    static void operator delete(void* p) { std::free(p); }
 
     // The compiled statement at `pos` (a position inside the code), compiling it on the
     // first arrival; null when the statement there is interpreted.
@@ -84,12 +87,12 @@ private:
     std::unique_ptr<const Statement*, FreeEntries> entriesOwner_;
     const Statement** entries_ = nullptr;
     Statement interpreted_;
-    std::deque<NumNode> numbers_;
-    std::deque<TextNode> texts_;
-    std::deque<Expression> expressions_;
-    std::deque<CallSite> calls_;
-    std::deque<ElementSite> elements_;
-    std::deque<Statement> statements_;
+    CacheDeque<NumNode> numbers_;
+    CacheDeque<TextNode> texts_;
+    CacheDeque<Expression> expressions_;
+    CacheDeque<CallSite> calls_;
+    CacheDeque<ElementSite> elements_;
+    CacheDeque<Statement> statements_;
 };
 
 // Runs compiled statements from the current position for as long as there are some; keeps

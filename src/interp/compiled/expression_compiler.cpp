@@ -29,7 +29,7 @@ public:
 
     const Expression* compile(uint32_t start, bool directReading, uint32_t& end) {
         pos_ = start;
-        std::vector<Item> nums, strs;
+        CacheVector<Item> nums, strs;
         bool flagText = true;
         uint32_t seq = 0;
         for (;;) {
@@ -350,7 +350,7 @@ private:
         return &site;
     }
 
-    bool numberOperator(uint8_t t, uint32_t number, std::vector<Item>& nums) {
+    bool numberOperator(uint8_t t, uint32_t number, CacheVector<Item>& nums) {
         if (nums.size() < 2) return false;  // the evaluator's lone-operand rules: left to it
         Item& left = nums[nums.size() - 2];
         const Item& right = nums.back();
@@ -370,7 +370,7 @@ private:
     }
 
     // Operators with the text flag: a join, or a comparison that leaves a number.
-    bool textOperator(uint8_t t, uint32_t number, std::vector<Item>& strs, std::vector<Item>& nums, bool& flagText) {
+    bool textOperator(uint8_t t, uint32_t number, CacheVector<Item>& strs, CacheVector<Item>& nums, bool& flagText) {
         if (strs.size() < 2) return false;
         Item& left = strs[strs.size() - 2];
         const Item& right = strs.back();

@@ -210,7 +210,7 @@ double textCompareNode(Runtime& rt, const NumNode& n) {
 
 // --- text nodes ---
 
-void textLiteral(Runtime&, const TextNode& n, std::string& out) { out = n.constant; }
+void textLiteral(Runtime&, const TextNode& n, std::string& out) { out.assign(n.constant.data(), n.constant.size()); }
 void textGlobal(Runtime& rt, const TextNode& n, std::string& out) { out = listEntry(rt.store.strings, n.index); }
 void textParameter(Runtime& rt, const TextNode& n, std::string& out) {
     out = strSlot(rt, slotIndex(rt.calls.level - 1, n.index));

@@ -17,6 +17,7 @@
 #include "host/nesting_guard.h"
 #include "interp/call_state.h"
 #include "interp/calls.h"
+#include "interp/compiled/cache_allocator.h"
 
 namespace ferry {
 
@@ -65,7 +66,7 @@ struct TextNode {
     const TextNode* a = nullptr;
     const TextNode* b = nullptr;
     int16_t index = 0;     // variables: the index; parameters: the slot
-    std::string constant;  // literals
+    CacheString constant;  // literals
     const CallSite* call = nullptr;
 };
 
@@ -93,7 +94,7 @@ struct CallSite {
     int32_t address = 0;
     uint32_t continuation = 0;  // the position right after the arguments
     bool numbersOnly = true;    // every argument is a number by value
-    std::vector<Argument> args;
+    CacheVector<Argument> args;
 };
 
 // An element of a numeric array: the array's descriptor and pool, and the subscripts as
@@ -102,7 +103,7 @@ struct ElementSite {
     uint8_t type = 0;
     const ArrayDescriptor* descriptor = nullptr;
     Bytes* pool = nullptr;
-    std::vector<const Expression*> subscripts;
+    CacheVector<const Expression*> subscripts;
 };
 
 // --- evaluation ---
