@@ -13,12 +13,16 @@ Expectations, anywhere in the listing:
   ;- text        text with no line end
                  (escapes in expected text: \\r \\n \\t \\\\ \\xHH)
   ;! exit: N           expected exit status (default 0)
-  ;! stderr: TEXT      a text standard error must contain (default: standard error is empty)
+  ;! stderr: TEXT      a text standard error must contain (default: standard error is empty);
+                       several such lines must all be found, in order; escapes as above
   ;! args: A B ...     command-line arguments for the program
   ;! stdin: TEXT       standard input (escapes as above; default empty)
   ;! env: NAME=VALUE   an environment variable for the program
   ;! trailer: N        pack by hand with N as the length trailer (for malformed files)
   ;! no-roundtrip      skip the disassembly round trip
+  ;! runs: N          run the program N times in a row (expected output: all runs')
+  ;! scratch           run in a fresh empty folder (the current directory, and
+                       XDG_DATA_HOME so the registry and drive folders start empty too)
   ;! foreign-runtime   run with `ferry run` from a file that has another runtime in front of
                        the image (as the old compiler's Windows executables do)
 """
@@ -26,6 +30,7 @@ import argparse
 import os
 import re
 import shlex
+import shutil
 import subprocess
 import sys
 from pathlib import Path
@@ -52,7 +57,7 @@ def unescape(s: str) -> bytes:
 
 def parse_expectations(text: str):
     exp = {"stdout": b"", "exit": 0, "stderr": None, "args": [], "stdin": b"", "env": {},
-           "trailer": None, "roundtrip": True, "foreign": False}
+           "trailer": None, "roundtrip": True, "foreign": False, "scratch": False, "runs": 1}
     for line in text.splitlines():
         s = line.strip()
         m = re.match(r";([>|\-])( ?)(.*)$", s)
@@ -67,7 +72,7 @@ def parse_expectations(text: str):
         if key == "exit":
             exp["exit"] = int(value)
         elif key == "stderr":
-            exp["stderr"] = value
+            exp["stderr"] = (exp["stderr"] or []) + [unescape(value).decode("latin-1")]
         elif key == "args":
             exp["args"] = shlex.split(value)
         elif key == "stdin":
@@ -81,6 +86,10 @@ def parse_expectations(text: str):
             exp["roundtrip"] = False
         elif key == "foreign-runtime":
             exp["foreign"] = True
+        elif key == "scratch":
+            exp["scratch"] = True
+        elif key == "runs":
+            exp["runs"] = int(value)
     return exp
 
 
@@ -142,11 +151,24 @@ def main():
         exe.chmod(0o755)
 
     # Both ways of running: with the compiled-code table, and on the interpreter alone.
+    base_cmd = run_cmd
     for mode, extra_env in (("", {}), (" (FERRY_NO_COMPILE=1)", {"FERRY_NO_COMPILE": "1"})):
         env = dict(os.environ)
         env.update(exp["env"])
         env.update(extra_env)
-        r = run(run_cmd + exp["args"], input=exp["stdin"], env=env)
+        run_cmd = base_cmd
+        cwd = None
+        if exp["scratch"]:
+            scratch = Path(f"{stem}.scratch")
+            shutil.rmtree(scratch, ignore_errors=True)
+            scratch.mkdir(parents=True)
+            cwd = str(scratch)
+            env["XDG_DATA_HOME"] = str(scratch.resolve() / "data")
+            run_cmd = [str(Path(c).resolve()) if c == str(exe) else c for c in run_cmd]
+        r = run(run_cmd + exp["args"], input=exp["stdin"], env=env, cwd=cwd)
+        for _ in range(exp["runs"] - 1):  # later runs see what the earlier ones left behind
+            again = run(run_cmd + exp["args"], input=exp["stdin"], env=env, cwd=cwd)
+            r = subprocess.CompletedProcess(again.args, again.returncode, r.stdout + again.stdout, r.stderr + again.stderr)
         if r.stdout != exp["stdout"]:
             failures.append(f"standard output differs{mode}\n  expected: {exp['stdout']!r}\n  actual:   {r.stdout!r}")
         if r.returncode != exp["exit"]:
@@ -155,8 +177,14 @@ def main():
         if exp["stderr"] is None:
             if err:
                 failures.append(f"unexpected standard error{mode}: {err!r}")
-        elif exp["stderr"] not in err:
-            failures.append(f"standard error {err!r} does not contain {exp['stderr']!r}{mode}")
+        else:
+            at = 0
+            for want in exp["stderr"]:
+                found = err.find(want, at)
+                if found < 0:
+                    failures.append(f"standard error {err!r} does not contain {want!r} (in order){mode}")
+                    break
+                at = found + len(want)
 
     for f in failures:
         print("FAIL:", f)

@@ -23,6 +23,8 @@ struct Table {
         registerFormatBuiltins(fns);
         registerCommandLineBuiltins(fns);
         registerConsoleBuiltins(fns);
+        registerMemoryBuiltins(fns);
+        registerExternalCallBuiltins(fns);
         registerDialogBuiltins(fns);
     }
 };

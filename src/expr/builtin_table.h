@@ -24,6 +24,8 @@ void registerNumericBuiltins(BuiltinTable& t);
 void registerFormatBuiltins(BuiltinTable& t);
 void registerCommandLineBuiltins(BuiltinTable& t);
 void registerConsoleBuiltins(BuiltinTable& t);
+void registerMemoryBuiltins(BuiltinTable& t);
+void registerExternalCallBuiltins(BuiltinTable& t);
 void registerDialogBuiltins(BuiltinTable& t);
 
 // Reads the function number and runs the function.

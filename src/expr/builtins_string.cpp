@@ -11,13 +11,13 @@
 #include "expr/digit_text.h"
 #include "expr/evaluator.h"
 #include "expr/float_text.h"
+#include "expr/machine_memory.h"
 #include "expr/number_reader.h"
 #include "expr/text_primitives.h"
 #include "host/format_message.h"
 #include "host/messages.h"
 #include "host/runtime.h"
 #include "interp/codes.h"
-#include "platform/process_memory.h"
 
 namespace ferry {
 namespace {
@@ -198,35 +198,11 @@ void bfConvertBase(Runtime& rt, EvalFrame& f) {
     f.pushText(convertBase(s, from, to));
 }
 
-// Appends the bytes at p up to the first zero byte or n bytes; true when the zero was found.
-// The range has been checked readable; it is memory the program named, not an object of
-// the runtime, so the sanitizer build must not judge the reads.
-__attribute__((no_sanitize_address)) bool appendUntilZero(std::string& out, uintptr_t p, size_t n) {
-    const volatile char* bytes = reinterpret_cast<const volatile char*>(p);
-    for (size_t i = 0; i < n; ++i) {
-        const char c = bytes[i];
-        if (c == 0) return true;
-        out += c;
-    }
-    return false;
-}
-
-// Zero-terminated bytes at a program-given address. Each page is checked before it is read,
-// so a bad address is a run-time error, never a fault; the text is cut at 16 MiB.
+// Zero-terminated bytes at a program-given address; a bad address is a run-time error.
 void bfTextAt(Runtime& rt, EvalFrame& f) {
     f.flag = kindText;
-    const auto address = static_cast<uint32_t>(evalRound(rt));
-    std::string& out = f.pushTextSlot();
-    out.clear();
-    if (address == 0) return;
-    constexpr uintptr_t kPage = 4096;
-    constexpr size_t kMaxText = size_t{16} << 20;
-    for (uintptr_t p = address; out.size() < kMaxText;) {
-        const size_t chunk = static_cast<size_t>(kPage - (p & (kPage - 1)));
-        if (!memoryReadable(p, chunk)) raise(formatMessage(msg::kBadAddress, static_cast<unsigned>(p)));
-        if (appendUntilZero(out, p, std::min(chunk, kMaxText - out.size()))) return;
-        p += chunk;
-    }
+    const uintptr_t address = machineAddress(evalRound(rt));
+    f.pushTextSlot() = textAt(address);
 }
 
 void bfField(Runtime& rt, EvalFrame& f) {

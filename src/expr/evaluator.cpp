@@ -7,6 +7,7 @@
 #include "expr/arrays.h"
 #include "expr/builtin_table.h"
 #include "expr/number_operators.h"
+#include "expr/external_calls.h"
 #include "expr/power.h"
 #include "expr/record_tokens.h"
 #include "expr/store_access.h"
@@ -239,8 +240,7 @@ void charAt(EvalFrame& f) {
     case tkRecordArrayAddress: evalRecordToken(rt, f, t); break;
     case tkMember: evalMemberToken(rt, f); break;
     case tkArrayMember: evalArrayMemberToken(rt, f); break;
-    case tkExternalCall:
-        raise(formatMessage(msg::kNotImplemented, std::string(codeInfo(CodeKind::Token, t).name).c_str()));
+    case tkExternalCall: callExternalFromExpression(rt, f); break;
 
     case tkAdd:
         if (f.flag == kindNumber) {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "expr/convert.h"
+#include "expr/native_state.h"
 #include "host/format_message.h"
 #include "host/nesting_guard.h"
 #include "interp/compiled/code_cache.h"

@@ -24,6 +24,7 @@ namespace ferry {
 namespace compiled {
 class CodeCache;
 }
+struct NativeState;
 
 constexpr int kMaxResources = 201;
 
@@ -65,6 +66,7 @@ struct Runtime {
     Store store;
     std::vector<std::unique_ptr<EvalFrame>> evalFrames;  // one per nesting depth, reused
     int evalDepth = 0;
+    std::unique_ptr<NativeState> native;  // external libraries and callbacks, made on first use
 
     // --- object system ---
     ObjectStore objects;

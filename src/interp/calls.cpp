@@ -106,6 +106,8 @@ void execCallValuesAddress(Runtime& rt) { execCallValues(rt, true); }
 
 }  // namespace
 
+// Pushes the continuation, enters the next call level, runs the routine at `address` and
+// moves back to the continuation when it returns.
 void runRoutine(Runtime& rt, int32_t address, bool growStores) {
     CodeStream& c = rt.code;
     const uint32_t continuation = c.pos;

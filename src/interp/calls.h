@@ -24,9 +24,9 @@ void execAssignParam(Runtime& rt);                           // opAssignParam
 // The call tokens tkCall, tkCallAt, tkCallList and tkCallListAt; the token byte has been read.
 void callFromExpression(Runtime& rt, EvalFrame& f, uint8_t token);
 
-// Pushes the continuation (the current position), enters the next call level (growing the
-// frame stores when asked), runs the routine at `address` and moves back to the
-// continuation when it returns.
+// Pushes the continuation, enters the next call level, runs the routine at `address` (which
+// points 4 bytes before its first statement) and moves back to the continuation when it
+// returns. `growStores` keeps the next level's frame in existence first.
 void runRoutine(Runtime& rt, int32_t address, bool growStores);
 
 // Slot writes lengthen a store that has not caught up with the call level yet.

@@ -24,6 +24,8 @@ struct Table {
         registerSystemStatements(fns);
         registerRandomStatements(fns);
         registerArrayStatements(fns);
+        registerMemoryStatements(fns);
+        registerExternalCallStatements(fns);
         registerMessageStatements(fns);
     }
 };

@@ -29,6 +29,8 @@ void registerConsoleStatements(StatementTable& t);
 void registerSystemStatements(StatementTable& t);
 void registerRandomStatements(StatementTable& t);
 void registerArrayStatements(StatementTable& t);
+void registerMemoryStatements(StatementTable& t);
+void registerExternalCallStatements(StatementTable& t);
 void registerMessageStatements(StatementTable& t);
 
 // Register functions of the modules that own top-level opcodes.

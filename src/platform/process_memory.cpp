@@ -41,4 +41,23 @@ bool memoryReadable(uintptr_t address, uint64_t length) {
     return true;
 }
 
+// Reads each chunk through the kernel and writes the same bytes back to the same place: the
+// write fails on memory the process may not write, and changes nothing where it succeeds.
+// The process runs one thread, so nothing changes the bytes in between.
+bool memoryWritable(uintptr_t address, uint64_t length) {
+    if (length == 0) return true;
+    if (address == 0 || address + length < address) return false;
+    const size_t chunk = 1 << 16;
+    std::vector<char> buf(length < chunk ? length : chunk);
+    for (uint64_t done = 0; done < length;) {
+        const size_t n = static_cast<size_t>(length - done < chunk ? length - done : chunk);
+        iovec local{buf.data(), n};
+        iovec remote{reinterpret_cast<void*>(address + done), n};
+        if (process_vm_readv(getpid(), &local, 1, &remote, 1, 0) != static_cast<ssize_t>(n)) return false;
+        if (process_vm_writev(getpid(), &local, 1, &remote, 1, 0) != static_cast<ssize_t>(n)) return false;
+        done += n;
+    }
+    return true;
+}
+
 }  // namespace ferry

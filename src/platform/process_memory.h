@@ -15,4 +15,8 @@ uintptr_t prepareInterpreterStack();
 // Whether a range of the process's memory can be read without a fault.
 bool memoryReadable(uintptr_t address, uint64_t length);
 
+// Whether a range of the process's memory can be written without a fault (read-only pages,
+// unmapped pages and guard pages are not). The bytes are left as they were.
+bool memoryWritable(uintptr_t address, uint64_t length);
+
 }  // namespace ferry

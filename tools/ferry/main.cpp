@@ -15,6 +15,7 @@
 #include "host/program.h"
 #include "host/runtime_error.h"
 #include "listing/listing.h"
+#include "stand_ins_command.h"
 
 #ifndef FERRY_VERSION
 #define FERRY_VERSION "0"
@@ -31,6 +32,7 @@ const char* kUsage =
     "  pack FILE -o OUT       write OUT, a Linux executable: the Ferry runtime and FILE's program\n"
     "  asm LISTING -o FILE    assemble a listing into a bare program file\n"
     "  dis FILE               print the listing of any program file\n"
+    "  stand-ins              list the Windows library functions Ferry stands in for\n"
     "  help                   show this text\n"
     "  --version              show Ferry's version\n";
 
@@ -164,6 +166,7 @@ int main(int argc, char** argv) {
     if (cmd == "pack") return cmdPack(args);
     if (cmd == "asm") return cmdAsm(args);
     if (cmd == "dis") return cmdDis(args);
+    if (cmd == "stand-ins") return cmdStandIns(args);
     if (cmd == "help" || cmd == "--help" || cmd == "-h") {
         std::cout << kUsage;
         return 0;

@@ -23,6 +23,19 @@ const std::map<std::string, std::string, std::less<>>& namedShapes() {
         {"recparam", "b{37:b{63:b h ^1{1-8:E|14-21:S E|*:}|*:}|*:}"},
         // The source of a record copy: a parameter slot, a record, or a record-array element.
         {"recsource", "b{12:b|37:h|*:h S}"},
+        // Member operands of the streams and the registry, written [name] in member tables.
+        // The source of a stream copy: type, kind, slot (kind 12) or index, b, count, b.
+        {"source", "b b{12:b|*:h} b E b"},
+        // Array elements: form, element type, array (form 3) or slot, subscripts, count.
+        {"elements", "b{3:b h|*:b b} S E"},
+        // A record's array field: 37 record, or 38 record array and subscripts; then the
+        // field type and field. Any other first byte: two bytes.
+        {"arrayfield", "b{37:h b h|38:h S b h|*:b b}"},
+        // A byte array written as a binary value: b, name, b, array (-1: a slot), b, count, b.
+        {"binary", "b E b h{65535:b|*:} b E b"},
+        // An argument of an external call: a type byte, then an expression (types below 30)
+        // or an object index (-1: a slot byte follows).
+        {"extarg", "b{0-29:E|*:h{65535:b|*:}}"},
     };
     return m;
 }
@@ -73,10 +86,11 @@ private:
             const int64_t operand = number();
             return parseSelected(static_cast<int>(operand));
         }
-        if (c == 'r' && i_ + 1 < s_.size() && s_[i_ + 1] >= '0' && s_[i_ + 1] <= '9') {
+        if ((c == 'r' || c == 'x') && i_ + 1 < s_.size() && s_[i_ + 1] >= '0' && s_[i_ + 1] <= '9') {
             ++i_;
             ShapeNode n;
             n.kind = ShapeNode::Kind::Repeat;
+            n.externalCount = c == 'x';
             n.repeatOperand = static_cast<int>(number());
             n.items.push_back(parseParenthesized());
             return n;
@@ -302,7 +316,8 @@ bool walkShape(const ShapeNode& shape, OperandIO& io, std::vector<int64_t>& valu
     }
     case ShapeNode::Kind::Repeat: {
         const size_t k = static_cast<size_t>(shape.repeatOperand);
-        const int64_t n = k < values.size() ? values[k] : 0;
+        int64_t n = k < values.size() ? values[k] : 0;
+        if (shape.externalCount && n > 200) n = 255 - n;  // 201 to 255 stand for 54 down to 0
         for (int64_t i = 0; i < n; ++i)
             if (!walkShape(shape.items[0], io, values)) return false;
         return true;
@@ -345,6 +360,7 @@ std::string memberNotationToShape(std::string_view notation) {
         const std::string_view op = notation.substr(i, end - i);
         i = end;
         const char* part = nullptr;
+        std::string named;  // [name]: an operand form of its own, one of the named shapes above
         if (op == "n" || op == "n:8" || op == "n:16" || op == "nR" || op == "f" || op == "s" || op == "v") part = "E";
         else if (op == "o") part = "O";
         else if (op == "ol") part = "Q";
@@ -353,9 +369,10 @@ std::string memberNotationToShape(std::string_view notation) {
         else if (op == "h") part = "a";
         else if (op == "r" || op == "b") part = "b";
         else if (op == "nl") part = "m(E)";
+        else if (op.size() > 2 && op.front() == '[' && op.back() == ']') named = "$" + std::string(op.substr(1, op.size() - 2));
         else throw std::invalid_argument("member operand \"" + std::string(op) + "\" is not in the member notation");
         if (!shape.empty()) shape += ' ';
-        shape += part;
+        shape += named.empty() ? std::string(part) : named;
     }
     return shape;
 }

@@ -12,7 +12,8 @@
 // cannot be addressed) of the type that operand names,
 // O object reference, T type-first object reference, R rectangle reference, Q object list,
 // {sel:shape|...|*:shape} a choice on the last value read (K{ on operand K, ^N{ on the Nth
-// most recent), rK(shape) shape repeated operand-K times, m(shape) a marker list
+// most recent), rK(shape) shape repeated operand-K times, xK(shape) the same with an external
+// call's argument count (201 to 255 stand for 255 - n), m(shape) a marker list
 // (a byte; while it is not 11: shape, then the next byte), $name a named sub-shape.
 #pragma once
 
@@ -44,6 +45,7 @@ struct ShapeNode {
     int selector = -1;
     std::vector<ShapeArm> arms;
     int repeatOperand = 0;
+    bool externalCount = false;  // Repeat: the count is an external call's argument count
 };
 
 // One arm of a choice: the value ranges that select it (none: the default arm) and its shape.
