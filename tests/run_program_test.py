@@ -4,7 +4,8 @@
 The listing is assembled with `ferry asm`, disassembled and assembled again (the bytes must
 not change), packed with the runtime into a Linux executable (`ferry pack`) and run. Its
 standard output must equal the expected text exactly; its exit status and standard error
-must match too.
+must match too. The program runs twice: with the compiled-code table and on the interpreter
+alone (FERRY_NO_COMPILE=1); both runs must meet the same expectations.
 
 Expectations, anywhere in the listing:
   ;> text        a line of expected output ending in CR LF (the print statement's line end)
@@ -191,80 +192,85 @@ def main():
         exe.write_bytes(runtime + image + (exp["trailer"] & 0xFFFFFFFF).to_bytes(4, "little"))
         exe.chmod(0o755)
 
-    env = dict(os.environ)
-    for name in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "FERRY_HEADLESS", "FERRY_SCRIPT"):
-        env.pop(name, None)
-    env.update(exp["env"])
-    cwd = None
-    args = exp["args"]
-    if exp["desktop"]:
-        run_cmd = [a.ferry, "run", "--headless"]
-        if exp["script_file"]:
-            run_cmd += ["--script", str((listing.parent / exp["script_file"]).resolve())]
-        elif exp["script"]:
-            Path(f"{stem}.script").write_text("\n".join(exp["script"]) + "\n", encoding="latin-1")
-            run_cmd += ["--script", f"{stem}.script"]
-        run_cmd.append(f"{stem}.fry")
-        cwd = str(work)
-        for g in exp["goldens"]:
-            (work / g).unlink(missing_ok=True)
-    if exp["scratch"]:
-        scratch = Path(f"{stem}.scratch").resolve()
-        shutil.rmtree(scratch, ignore_errors=True)
-        scratch.mkdir(parents=True)
-        cwd = str(scratch)
-        env["XDG_DATA_HOME"] = str(scratch / "data")
-        env.update({k: v.replace("$DIR", cwd) for k, v in exp["env"].items()})
-        args = [x.replace("$DIR", cwd) for x in args]
-        run_cmd = [str(Path(c).resolve()) if c == str(exe) else c for c in run_cmd]
-    try:
-        r = run(run_cmd + args, input=exp["stdin"], env=env, cwd=cwd)
-        for _ in range(exp["runs"] - 1):  # later runs see what the earlier ones left behind
-            again = run(run_cmd + args, input=exp["stdin"], env=env, cwd=cwd)
-            r = subprocess.CompletedProcess(again.args, again.returncode, r.stdout + again.stdout, r.stderr + again.stderr)
-    except subprocess.TimeoutExpired as t:
-        print(f"FAIL: no end within {t.timeout} seconds; output so far: {t.stdout!r}, standard error: {t.stderr!r}")
-        return 1
-    if r.stdout != exp["stdout"]:
-        failures.append(f"standard output differs\n  expected: {exp['stdout']!r}\n  actual:   {r.stdout!r}")
-    if r.returncode != exp["exit"]:
-        failures.append(f"exit status {r.returncode}, expected {exp['exit']}")
-    err = r.stderr.decode("latin-1")
-    if exp["stderr"] is None:
-        if err:
-            failures.append(f"unexpected standard error: {err!r}")
-    else:
-        at = 0
-        for want in exp["stderr"]:
-            found = err.find(want, at)
-            if found < 0:
-                failures.append(f"standard error {err!r} does not contain {want!r} (in order)")
-                break
-            at = found + len(want)
-    base = Path(cwd) if cwd else Path.cwd()
-    for name, content in exp["files"]:
-        f = base / name
-        if not f.is_file():
-            failures.append(f"file {name} is missing")
-        elif f.read_bytes() != content:
-            failures.append(f"file {name} holds {f.read_bytes()!r}, expected {content!r}")
-    for name in exp["no_files"]:
-        if (base / name).exists():
-            failures.append(f"{name} exists")
-
-    for g in exp["goldens"]:
-        actual, golden = work / g, listing.parent / "goldens" / g
-        if not actual.exists():
-            failures.append(f"the program wrote no snapshot {g}")
-        elif os.environ.get("FERRY_UPDATE_GOLDENS") == "1":
-            golden.parent.mkdir(exist_ok=True)
-            golden.write_bytes(actual.read_bytes())
-        elif not golden.exists():
-            failures.append(f"no golden {golden} (FERRY_UPDATE_GOLDENS=1 writes it)")
+    # Both ways of running: with the compiled-code table, and on the interpreter alone.
+    base_cmd = run_cmd
+    for mode, extra_env in (("", {}), (" (FERRY_NO_COMPILE=1)", {"FERRY_NO_COMPILE": "1"})):
+        env = dict(os.environ)
+        for name in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "FERRY_HEADLESS", "FERRY_SCRIPT"):
+            env.pop(name, None)
+        env.update(exp["env"])
+        env.update(extra_env)
+        run_cmd = base_cmd
+        cwd = None
+        args = exp["args"]
+        if exp["desktop"]:
+            run_cmd = [a.ferry, "run", "--headless"]
+            if exp["script_file"]:
+                run_cmd += ["--script", str((listing.parent / exp["script_file"]).resolve())]
+            elif exp["script"]:
+                Path(f"{stem}.script").write_text("\n".join(exp["script"]) + "\n", encoding="latin-1")
+                run_cmd += ["--script", f"{stem}.script"]
+            run_cmd.append(f"{stem}.fry")
+            cwd = str(work)
+            for g in exp["goldens"]:
+                (work / g).unlink(missing_ok=True)
+        if exp["scratch"]:
+            scratch = Path(f"{stem}.scratch").resolve()
+            shutil.rmtree(scratch, ignore_errors=True)
+            scratch.mkdir(parents=True)
+            cwd = str(scratch)
+            env["XDG_DATA_HOME"] = str(scratch / "data")
+            env.update({k: v.replace("$DIR", cwd) for k, v in exp["env"].items()})
+            args = [x.replace("$DIR", cwd) for x in args]
+            run_cmd = [str(Path(c).resolve()) if c == str(exe) else c for c in run_cmd]
+        try:
+            r = run(run_cmd + args, input=exp["stdin"], env=env, cwd=cwd)
+            for _ in range(exp["runs"] - 1):  # later runs see what the earlier ones left behind
+                again = run(run_cmd + args, input=exp["stdin"], env=env, cwd=cwd)
+                r = subprocess.CompletedProcess(again.args, again.returncode, r.stdout + again.stdout, r.stderr + again.stderr)
+        except subprocess.TimeoutExpired as t:
+            print(f"FAIL{mode}: no end within {t.timeout} seconds; output so far: {t.stdout!r}, standard error: {t.stderr!r}")
+            return 1
+        if r.stdout != exp["stdout"]:
+            failures.append(f"standard output differs{mode}\n  expected: {exp['stdout']!r}\n  actual:   {r.stdout!r}")
+        if r.returncode != exp["exit"]:
+            failures.append(f"exit status {r.returncode}, expected {exp['exit']}{mode}")
+        err = r.stderr.decode("latin-1")
+        if exp["stderr"] is None:
+            if err:
+                failures.append(f"unexpected standard error{mode}: {err!r}")
         else:
-            diff = png_compare.compare(actual, golden)
-            if diff:
-                failures.append(f"snapshot {g} differs from its golden: {diff} (see {actual})")
+            at = 0
+            for want in exp["stderr"]:
+                found = err.find(want, at)
+                if found < 0:
+                    failures.append(f"standard error {err!r} does not contain {want!r} (in order){mode}")
+                    break
+                at = found + len(want)
+        base = Path(cwd) if cwd else Path.cwd()
+        for name, content in exp["files"]:
+            f = base / name
+            if not f.is_file():
+                failures.append(f"file {name} is missing")
+            elif f.read_bytes() != content:
+                failures.append(f"file {name} holds {f.read_bytes()!r}, expected {content!r}")
+        for name in exp["no_files"]:
+            if (base / name).exists():
+                failures.append(f"{name} exists")
+
+        for g in exp["goldens"]:
+            actual, golden = work / g, listing.parent / "goldens" / g
+            if not actual.exists():
+                failures.append(f"the program wrote no snapshot {g}")
+            elif os.environ.get("FERRY_UPDATE_GOLDENS") == "1":
+                golden.parent.mkdir(exist_ok=True)
+                golden.write_bytes(actual.read_bytes())
+            elif not golden.exists():
+                failures.append(f"no golden {golden} (FERRY_UPDATE_GOLDENS=1 writes it)")
+            else:
+                diff = png_compare.compare(actual, golden)
+                if diff:
+                    failures.append(f"snapshot {g} differs from its golden: {diff} (see {actual})")
 
     for f in failures:
         print("FAIL:", f)

@@ -1,5 +1,7 @@
-// Micro-benchmarks of the evaluator and the store: a numeric expression, a string join and
-// an array element read and write, each run as compiled byte code in a prepared runtime.
+// Micro-benchmarks of the evaluator and the store: a numeric expression, a string join, an
+// array element read and write, a function call and a string built-in, each run as byte
+// code in a prepared runtime — with the compiled-code table (the default) and, for the
+// `Interpreted` variants, on the interpreter alone.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -17,8 +19,9 @@ struct Program {
     ferry::Runtime rt;
     uint32_t bodyStart = 0;
 
-    Program(const std::string& setup, const std::string& body) {
+    Program(const std::string& setup, const std::string& body, bool compile = true) {
         const std::string text = "code " + setup + " opEndRun body: " + body + " opEndRun opEndRun";
+        rt.compile = compile;
         ferry::loadImage(rt, ferry::listing::assemble(text));
         ferry::runMainCode(rt);
         bodyStart = rt.code.pos;  // just after the first opEndRun
@@ -29,13 +32,38 @@ struct Program {
     }
 };
 
-void NumericExpression(benchmark::State& state) {
+void numericExpression(benchmark::State& state, bool compile) {
     Program p("stDeclare 0 1 3 0 stDeclare 0 1 7 0 opAssignVar 3 0 [ tkLiteral 3 12345 ]",
               "opAssignVar 7 0 [ tkVariable 3 0 tkLiteral 3 7 tkModulo tkVariable 3 0 tkLiteral 3 13 tkModulo "
-              "tkMultiply tkVariable 7 0 tkAdd tkLiteral 7 3.0 tkDivide ]");
+              "tkMultiply tkVariable 7 0 tkAdd tkLiteral 7 3.0 tkDivide ]",
+              compile);
     for (auto _ : state) p.runBody();
 }
+void NumericExpression(benchmark::State& state) { numericExpression(state, true); }
+void NumericExpressionInterpreted(benchmark::State& state) { numericExpression(state, false); }
 BENCHMARK(NumericExpression);
+BENCHMARK(NumericExpressionInterpreted);
+
+// One statement that calls a one-argument function from its expression.
+void functionCall(benchmark::State& state, bool compile) {
+    Program p("stDeclare 0 1 3 0 stDeclare 0 1 3 1 opAssignVar 3 0 [ tkLiteral 3 41 ]",
+              "opAssignVar 3 1 [ tkCall 3 1 @inc 3 [ tkVariable 3 0 ] ] opEndRun "
+              "routine inc opSetResult [ tkParameter 3 0 tkLiteral 3 1 tkAdd ] opReturn",
+              compile);
+    for (auto _ : state) p.runBody();
+}
+void FunctionCall(benchmark::State& state) { functionCall(state, true); }
+void FunctionCallInterpreted(benchmark::State& state) { functionCall(state, false); }
+BENCHMARK(FunctionCall);
+BENCHMARK(FunctionCallInterpreted);
+
+// A string built-in on a variable: its argument is read as an expression of its own.
+void StringBuiltin(benchmark::State& state) {
+    Program p("stDeclare 0 1 0 0 stDeclare 0 1 3 0 opAssignVar 0 0 [ \"the quick brown fox jumps over\" ]",
+              "opAssignVar 3 0 [ tkBuiltin bfLength [ tkVariable 0 0 ] ]");
+    for (auto _ : state) p.runBody();
+}
+BENCHMARK(StringBuiltin);
 
 void StringJoin(benchmark::State& state) {
     Program p("stDeclare 0 1 0 0 stDeclare 0 1 0 1 opAssignVar 0 1 [ \"abcdefgh\" ]",

@@ -6,6 +6,7 @@
 
 #include "expr/arrays.h"
 #include "expr/builtin_table.h"
+#include "expr/number_operators.h"
 #include "expr/external_calls.h"
 #include "expr/mod_inverse.h"
 #include "expr/power.h"
@@ -167,32 +168,6 @@ inline bool numberOperands(EvalFrame& f, double& a, double& b) {
     return true;
 }
 
-inline void noNaN(double a, double b) {
-    if (std::isnan(a) || std::isnan(b)) [[unlikely]]
-        raise(msg::kInvalidFloatOp);  // comparing with a NaN is an invalid operation
-}
-
-// The result of tkAdd, tkSubtract or tkMultiply on two numbers, checked as the processor
-// would report it.
-[[gnu::always_inline]] inline double arithmetic(uint8_t token, double a, double b) {
-    const double r = token == tkAdd ? a + b : token == tkSubtract ? a - b : a * b;
-    return checkedOp(r, a, b);
-}
-
-// The result of a comparison token on two numbers (neither a NaN): -1 true, 0 false.
-[[gnu::always_inline]] inline double compareResult(uint8_t token, double a, double b) {
-    bool r;
-    switch (token) {
-    case tkEqual: r = a == b; break;
-    case tkNotEqual: r = a != b; break;
-    case tkGreater: r = a > b; break;
-    case tkLess: r = a < b; break;
-    case tkGreaterEqual: r = a >= b; break;
-    default: r = a <= b; break;
-    }
-    return r ? -1.0 : 0.0;
-}
-
 void compareNumbers(EvalFrame& f, uint8_t token) {
     double a, b;
     if (!numberOperands(f, a, b)) return;
@@ -227,35 +202,12 @@ void removeAll(std::string& s, const std::string& what) {
 
 void integerOperator(EvalFrame& f, uint8_t token) {
     double a, b;
-    if (!numberOperands(f, a, b)) return;
-    double r = 0;
-    if (token == tkIntDivide) {
-        const int64_t x = trunc32(a + 0.5), y = trunc32(b + 0.5);
-        if (y == 0) raise(msg::kDivByZero);
-        r = static_cast<double>(x / y);
-    } else {
-        const int32_t x = round32(a), y = round32(b);
-        switch (token) {
-        case tkAnd: r = x & y; break;
-        case tkOr: r = x | y; break;
-        case tkXor: r = x ^ y; break;
-        case tkModulo:
-            if (y == 0) raise(msg::kDivByZero);
-            r = y == -1 ? 0 : x % y;
-            break;
-        case tkShiftLeft: r = static_cast<int32_t>(static_cast<uint32_t>(x) << (y & 31)); break;
-        case tkShiftRight: r = static_cast<uint32_t>(x) >> (y & 31); break;
-        case tkModInverse: r = modInverse(x, y); break;
-        }
-    }
-    f.num[f.nc - 1] = r;
+    if (numberOperands(f, a, b)) f.num[f.nc - 1] = integerOperation(token, a, b);
 }
 
 void divide(EvalFrame& f) {
     double a, b;
-    if (!numberOperands(f, a, b)) return;
-    if (b == 0 && !std::isnan(a)) raise(a == 0 ? msg::kInvalidFloatOp : msg::kFloatDivByZero);
-    f.num[f.nc - 1] = checkedOp(a / b, a, b);
+    if (numberOperands(f, a, b)) f.num[f.nc - 1] = divideNumbers(a, b);
 }
 
 void charAt(EvalFrame& f) {
@@ -377,34 +329,42 @@ namespace {
 
 }  // namespace
 
-bool tryEvalSimpleNumber(Runtime& rt, double& v) {
-    CodeStream& c = rt.code;
-    const uint32_t left = c.size() - c.pos;
-    if (left < 3) return false;
-    const uint8_t* p = c.data() + c.pos;
-    // Shapes before values, so that a longer expression is turned away early.
+uint32_t directReadingLength(const uint8_t* p, uint32_t left) {
+    if (left < 3) return 0;
     const uint32_t n1 = 1 + simpleOperandLength(p[0], p + 1, left - 1);
-    if (n1 == 1 || n1 >= left) return false;
-    const double a = simpleOperandValue(rt, p[0], p + 1);
-    if (p[n1] == tkEnd) {  // one operand
-        v = a;
-        c.pos += n1 + 1;
-        return true;
-    }
+    if (n1 == 1 || n1 >= left) return 0;
+    if (p[n1] == tkEnd) return n1 + 1;  // one operand
     // Two operands and one arithmetic or comparison operator: i < n, n - 1, k * j.
     const uint32_t n2 = 1 + simpleOperandLength(p[n1], p + n1 + 1, left - n1 - 1);
-    if (n2 == 1 || n1 + n2 + 1 >= left || p[n1 + n2 + 1] != tkEnd) return false;
+    if (n2 == 1 || n1 + n2 + 1 >= left || p[n1 + n2 + 1] != tkEnd) return 0;
     const uint8_t op = p[n1 + n2];
-    if (op != tkAdd && op != tkSubtract && op != tkMultiply && !(op >= tkEqual && op <= tkLessEqual)) return false;
-    const double b = simpleOperandValue(rt, p[n1], p + n1 + 1);
-    switch (op) {
-    case tkAdd: case tkSubtract: case tkMultiply: v = arithmetic(op, a, b); break;
-    default:
-        if (std::isnan(a) || std::isnan(b)) return false;  // the full evaluation raises the error
-        v = compareResult(op, a, b);
-        break;
+    if (op != tkAdd && op != tkSubtract && op != tkMultiply && !(op >= tkEqual && op <= tkLessEqual)) return 0;
+    return n1 + n2 + 2;
+}
+
+bool tryEvalSimpleNumber(Runtime& rt, double& v) {
+    CodeStream& c = rt.code;
+    const uint8_t* p = c.data() + c.pos;
+    // The whole shape before any value, so that a longer expression is turned away early.
+    const uint32_t left = c.size() - c.pos;
+    const uint32_t length = directReadingLength(p, left);
+    if (length == 0) return false;
+    const double a = simpleOperandValue(rt, p[0], p + 1);
+    const uint32_t n1 = 1 + simpleOperandLength(p[0], p + 1, left - 1);
+    if (n1 + 1 == length) {
+        v = a;
+    } else {
+        const uint8_t op = p[length - 2];
+        const double b = simpleOperandValue(rt, p[n1], p + n1 + 1);
+        switch (op) {
+        case tkAdd: case tkSubtract: case tkMultiply: v = arithmetic(op, a, b); break;
+        default:
+            if (std::isnan(a) || std::isnan(b)) return false;  // the full evaluation raises the error
+            v = compareResult(op, a, b);
+            break;
+        }
     }
-    c.pos += n1 + n2 + 2;
+    c.pos += length;
     return true;
 }
 

@@ -34,6 +34,11 @@ double evalNumber(Runtime& rt);
 // The direct reading of evalNumber: when the expression at the current position is one
 // numeric operand followed by its end byte, reads it into `v` and returns true.
 bool tryEvalSimpleNumber(Runtime& rt, double& v);
+// The shape the direct reading takes: the length of the expression at p (`left` bytes to the
+// end of the code, its end byte included) when it is one numeric operand, or two and one of
+// tkAdd, tkSubtract, tkMultiply or a comparison; 0 for any other expression. Only the shape
+// is read.
+uint32_t directReadingLength(const uint8_t* p, uint32_t left);
 inline int32_t evalTrunc(Runtime& rt) { return trunc32(evalNumber(rt)); }
 inline int32_t evalRound(Runtime& rt) { return round32(evalNumber(rt)); }
 

@@ -50,6 +50,17 @@ DecimalDigits decimalDigits(double v, int precision, int decimals) {
     return d;
 }
 
+namespace {
+
+// 10^p: exact for 0 to 22 from the table (every such power is a double), pow beyond.
+double powerOfTen(int p) {
+    static constexpr double kExact[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    return p >= 0 && p <= 22 ? kExact[p] : std::pow(10.0, p);
+}
+
+}  // namespace
+
 void appendGeneralFloatText(std::string& out, double v, int precision, char sep) {
     if (std::isnan(v)) {
         out += "NAN";
@@ -60,7 +71,7 @@ void appendGeneralFloatText(std::string& out, double v, int precision, char sep)
         return;
     }
     // An integer with no more digits than the precision is written as it is.
-    if (v == std::trunc(v) && std::fabs(v) < 1e9 && std::fabs(v) < std::pow(10.0, precision)) {
+    if (v == std::trunc(v) && std::fabs(v) < 1e9 && std::fabs(v) < powerOfTen(precision)) {
         char buf[16];
         const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<int32_t>(v));
         out.append(buf, r.ptr);

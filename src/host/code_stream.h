@@ -2,6 +2,10 @@
 // run. Statements, expressions and object operations read their operands from it in order;
 // jumps and calls move the position.
 //
+// The image is immutable: it lives in pages mapped read-only, so a write through a
+// program-given address into it is an access violation, never a change of code that was
+// already decoded (see interp/compiled).
+//
 // Every read is bounds-checked. A read past the end delivers zero for the missing bytes and
 // leaves the position at the end, so the run or expression in progress then ends by the
 // end-of-stream rules; nothing outside the image is ever read.
@@ -11,19 +15,22 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/read_only_bytes.h"
+
 namespace ferry {
 
 class CodeStream {
 public:
-    void load(std::vector<uint8_t> image) {
-        bytes_ = std::move(image);
-        size_ = static_cast<uint32_t>(bytes_.size());
+    void load(const std::vector<uint8_t>& image) {
+        image_ = ReadOnlyBytes(image);
+        bytes_ = image_.data();
+        size_ = static_cast<uint32_t>(image.size());
         pos = 0;
     }
 
     uint32_t size() const { return size_; }
     bool atEnd() const { return pos >= size_; }
-    const uint8_t* data() const { return bytes_.data(); }
+    const uint8_t* data() const { return bytes_; }
 
     uint8_t u8() {
         if (pos < size_) return bytes_[pos++];
@@ -50,7 +57,7 @@ public:
     uint32_t read(void* out, uint32_t n) {
         uint32_t avail = size_ - (pos < size_ ? pos : size_);
         if (n > avail) n = avail;
-        if (n) std::memcpy(out, bytes_.data() + pos, n);
+        if (n) std::memcpy(out, bytes_ + pos, n);
         pos += n;
         return n;
     }
@@ -73,7 +80,7 @@ private:
     [[gnu::always_inline]] uint64_t fixed() {
         uint64_t v = 0;
         if (pos <= size_ && size_ - pos >= N) [[likely]] {
-            std::memcpy(&v, bytes_.data() + pos, N);  // the image is little-endian, as is the host
+            std::memcpy(&v, bytes_ + pos, N);  // the image is little-endian, as is the host
             pos += N;
             return v;
         }
@@ -91,7 +98,8 @@ private:
         return v;
     }
 
-    std::vector<uint8_t> bytes_;
+    ReadOnlyBytes image_;
+    const uint8_t* bytes_ = image_.data();
     uint32_t size_ = 0;
 };
 

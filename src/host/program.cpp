@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -13,6 +14,7 @@
 #include "host/runtime.h"
 #include "host/runtime_error.h"
 #include "interp/printer_output.h"
+#include "interp/compiled/code_cache.h"
 #include "interp/run.h"
 #include "platform/process_memory.h"
 
@@ -101,6 +103,7 @@ bool loadImage(Runtime& rt, std::vector<uint8_t> image) {
 }
 
 void runMainCode(Runtime& rt) {
+    if (rt.compile) rt.codeCache = std::make_unique<compiled::CodeCache>(rt.code.size());
     rt.code.pos = rt.layout.mainStart;
     run(rt);
 }
@@ -131,6 +134,9 @@ int runProgram(const std::string& path, std::vector<std::string> commandLine) {
     rt.stackLimit = prepareInterpreterStack();
     rt.commandLine = std::move(commandLine);
     rt.programName = name;
+    // The developers' switch that runs every statement on the interpreter alone.
+    const char* noCompile = std::getenv("FERRY_NO_COMPILE");
+    rt.compile = !(noCompile != nullptr && std::strcmp(noCompile, "1") == 0);
     int status = 0;
     try {
         auto image = readProgramImage(path);

@@ -7,6 +7,7 @@
 #include "expr/native_state.h"
 #include "host/format_message.h"
 #include "host/nesting_guard.h"
+#include "interp/compiled/code_cache.h"
 
 namespace ferry {
 

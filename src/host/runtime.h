@@ -24,6 +24,9 @@
 
 namespace ferry {
 
+namespace compiled {
+class CodeCache;
+}
 struct NativeState;
 
 constexpr int kMaxResources = 201;
@@ -52,6 +55,10 @@ struct Runtime {
     RegionalSettings regional = readRegionalSettings();  // read once, at start-up
 
     // --- statement interpreter ---
+    // The compiled-code table (decoded statements by code position); none when the
+    // program runs on the interpreter alone (FERRY_NO_COMPILE=1).
+    std::unique_ptr<compiled::CodeCache> codeCache;
+    bool compile = true;  // make the table when the main code starts
     CallState calls;
     ControlState control;
     uint32_t randomSeed = 0;

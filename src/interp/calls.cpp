@@ -27,16 +27,6 @@ uint16_t refSlotIndex(Runtime& rt, int index) {
 
 namespace {
 
-// Slot writes lengthen a store that has not caught up with the call level yet.
-template <typename Store>
-[[gnu::always_inline]] inline auto& slotForWrite(Store& store, int index) {
-    if (static_cast<size_t>(index) < store.size()) [[likely]]
-        return store[static_cast<size_t>(index)];
-    if (index < 0) raiseListIndex(index);
-    store.resize(static_cast<size_t>(index) + 1);
-    return store[static_cast<size_t>(index)];
-}
-
 // Keeps frame g (the frame the routine at level g fills for its own callees) in existence.
 void growFrameStores(CallState& cs, int g) {
     if (static_cast<int64_t>(cs.numSlots.size()) - kSlotsPerFrame < int64_t{kSlotsPerFrame} * g) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "expr/eval_frame.h"
+#include "expr/store_access.h"
 #include "host/runtime.h"
 
 namespace ferry {
@@ -31,6 +32,16 @@ void runRoutine(Runtime& rt, int32_t address, bool growStores);
 // frame stores grown) and moves back to the current position when it returns. Event
 // handlers run this way.
 void runRoutineAt(Runtime& rt, int32_t address);
+
+// Slot writes lengthen a store that has not caught up with the call level yet.
+template <typename Store>
+[[gnu::always_inline]] inline auto& slotForWrite(Store& store, int index) {
+    if (static_cast<size_t>(index) < store.size()) [[likely]]
+        return store[static_cast<size_t>(index)];
+    if (index < 0) raiseListIndex(index);
+    store.resize(static_cast<size_t>(index) + 1);
+    return store[static_cast<size_t>(index)];
+}
 
 // The nested-run rule after a call: a byte 33 at the continuation is consumed and starts a
 // nested run there. Any other byte is left unread.

@@ -8,6 +8,7 @@
 #include "interp/assignment.h"
 #include "interp/calls.h"
 #include "interp/codes.h"
+#include "interp/compiled/code_cache.h"
 #include "interp/control_flow.h"
 #include "interp/statement_table.h"
 
@@ -19,21 +20,6 @@ namespace {
 void ensureLocalRecords(Runtime& rt) {
     auto& locals = rt.store.locals;
     while (static_cast<int64_t>(locals.size()) < rt.calls.level) locals.push_back(std::make_unique<LocalRecord>());
-}
-
-// Every few thousand statements the loop looks after what must not wait for the program:
-// collected output that has waited too long goes out, and a step budget is charged.
-constexpr uint32_t kPollInterval = 4096;
-
-[[gnu::noinline, gnu::cold]] void pollStatementLoop(Runtime& rt) {
-    if (rt.stepBudget != 0) {
-        rt.stepBudget -= rt.pollChunk;
-        if (rt.stepBudget == 0) raise("Step limit reached");
-    }
-    rt.out.poll();
-    const uint32_t chunk =
-        rt.stepBudget != 0 && rt.stepBudget < kPollInterval ? static_cast<uint32_t>(rt.stepBudget) : kPollInterval;
-    rt.pollChunk = rt.pollCountdown = chunk;
 }
 
 // An allocation that failed (the low-memory region is full) is the run-time error "Out of
@@ -59,15 +45,35 @@ inline bool executeStatement(Runtime& rt, uint8_t code) {
 
 }  // namespace
 
+constexpr uint32_t kPollInterval = 4096;
+
+// Every few thousand statements the loop looks after what must not wait for the program:
+// collected output that has waited too long goes out, and a step budget is charged.
+void pollStatementLoop(Runtime& rt) {
+    if (rt.stepBudget != 0) {
+        rt.stepBudget -= rt.pollChunk;
+        if (rt.stepBudget == 0) raise("Step limit reached");
+    }
+    rt.out.poll();
+    const uint32_t chunk =
+        rt.stepBudget != 0 && rt.stepBudget < kPollInterval ? static_cast<uint32_t>(rt.stepBudget) : kPollInterval;
+    rt.pollChunk = rt.pollCountdown = chunk;
+}
+
 void run(Runtime& rt) {
     NestingGuard guard(rt);
     ensureLocalRecords(rt);
     CodeStream& c = rt.code;
     uint32_t statementPos = c.pos;
     try {
-        uint8_t op = c.u8();
-        // The end test follows the read: an opcode that is the last byte is not carried out.
-        while (c.pos < c.size()) {
+        for (;;) {
+            // Compiled statements first, for as long as the code has them. Whatever this loop
+            // does at every statement (the poll countdown, ...) runCompiled does as well.
+            if (rt.codeCache && compiled::runCompiled(rt, statementPos)) return;
+            statementPos = c.pos;
+            const uint8_t op = c.u8();
+            // The end test follows the read: an opcode that is the last byte is not carried out.
+            if (c.pos >= c.size()) break;
             if (--rt.pollCountdown == 0) [[unlikely]]
                 pollStatementLoop(rt);
             switch (op) {
@@ -89,8 +95,6 @@ void run(Runtime& rt) {
             case opCopyRecordElement: executeTableOpcode(rt, op); break;
             default: break;  // an opcode without a statement is skipped
             }
-            statementPos = c.pos;
-            op = c.u8();
         }
     } catch (RuntimeError& e) {
         // The innermost run names the statement that failed.

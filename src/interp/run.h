@@ -10,4 +10,9 @@ struct Runtime;
 
 void run(Runtime& rt);
 
+// Called by every statement loop (the interpreter's and the compiled code's) when
+// rt.pollCountdown reaches 0: writes collected output that has waited too long, charges the
+// step budget of a sandboxed run, and starts the next countdown.
+void pollStatementLoop(Runtime& rt);
+
 }  // namespace ferry

@@ -1,0 +1,131 @@
+// The compiled-code table: one entry per code position, filled the first time a run reaches
+// that position. An entry is either not seen yet, "interpret" (the statement there stays with
+// the statement loop) or a compiled statement: the statement decoded once, with its
+// operands resolved and its expressions as trees. The entries depend only on the bytes of
+// the image, which never change while the program runs, so every way of arriving at a
+// position (the next statement, a jump, a call, a return, a jump into the middle of another
+// statement) finds the same entry.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+
+#include "expr/store.h"
+#include "interp/compiled/expression_tree.h"
+
+namespace ferry {
+
+struct Runtime;
+
+namespace compiled {
+
+struct Statement;
+// Carries out a compiled statement and leaves the code position at the statement to run
+// next. Returns that statement when it is already known (the one after it or the jump
+// target, once seen), null when the position is to be looked up, or kEndOfRun when the
+// statement ended the run.
+using Handler = const Statement* (*)(Runtime&, const Statement&);
+
+struct Statement {
+    Handler handler = nullptr;
+    uint32_t pos = 0;     // where the statement starts
+    uint32_t next = 0;    // the position after the statement
+    uint32_t target = 0;  // jumps: where the jump lands (already limited to the code)
+    uint8_t type = 0;     // variable type
+    uint8_t scope = 0;    // counting loops: 1 global
+    uint16_t index = 0;   // variable index
+    uint32_t offset = 0;  // the byte offset of a global in its pool
+    Bytes* pool = nullptr;
+    const Expression* e[3] = {};
+    const CallSite* call = nullptr;
+    const ElementSite* element = nullptr;
+    // The compiled statements at `next` and `target`, linked on first arrival so that
+    // straight-line code and loops chain without lookups.
+    mutable const Statement* followNext = nullptr;
+    mutable const Statement* followTarget = nullptr;
+};
+
+// What a handler returns when its statement ended the run.
+extern const Statement* const kEndOfRun;
+
+[[gnu::always_inline]] inline const Statement* goNext(Runtime& rt, const Statement& s);
+[[gnu::always_inline]] inline const Statement* goTarget(Runtime& rt, const Statement& s);
+
+class CodeCache {
+public:
+    explicit CodeCache(uint32_t codeSize);
+    CodeCache(const CodeCache&) = delete;
+    CodeCache& operator=(const CodeCache&) = delete;
+    // The table itself lives outside the program's region too (see cache_allocator.h).
+    static void* operator new(size_t bytes) { return CacheAllocator<char>().allocate(bytes); }
+    static void operator delete(void* p) { std::free(p); }
+
+    // The compiled statement at `pos` (a position inside the code), compiling it on the
+    // first arrival; null when the statement there is interpreted.
+    [[gnu::always_inline]] const Statement* at(Runtime& rt, uint32_t pos) {
+        const Statement* s = entries_[pos];
+        if (s == nullptr) [[unlikely]]
+            s = entries_[pos] = compileAt(rt, pos);
+        return s == &interpreted_ ? nullptr : s;
+    }
+
+    // Storage for the compiled code; nothing is freed before the program ends.
+    NumNode& newNumber() { return numbers_.emplace_back(); }
+    TextNode& newText() { return texts_.emplace_back(); }
+    Expression& newExpression() { return expressions_.emplace_back(); }
+    CallSite& newCall() { return calls_.emplace_back(); }
+    ElementSite& newElement() { return elements_.emplace_back(); }
+    Statement& newStatement() { return statements_.emplace_back(); }
+
+private:
+    const Statement* compileAt(Runtime& rt, uint32_t pos);
+
+    struct FreeEntries {
+        void operator()(const Statement** p) const;
+    };
+    std::unique_ptr<const Statement*, FreeEntries> entriesOwner_;
+    const Statement** entries_ = nullptr;
+    Statement interpreted_;
+    CacheDeque<NumNode> numbers_;
+    CacheDeque<TextNode> texts_;
+    CacheDeque<Expression> expressions_;
+    CacheDeque<CallSite> calls_;
+    CacheDeque<ElementSite> elements_;
+    CacheDeque<Statement> statements_;
+};
+
+// Runs compiled statements from the current position for as long as there are some; keeps
+// `statementPos` at the statement being carried out (for the error report). Returns true
+// when a statement ended the run, false with the position at a statement to interpret (or
+// at the end of the code).
+bool runCompiled(Runtime& rt, uint32_t& statementPos);
+
+// Compiles one statement or one expression; null when it must stay interpreted. Both read
+// only the image's bytes (and the addresses of the runtime's stores).
+const Statement* compileStatement(Runtime& rt, CodeCache& cache, uint32_t pos);
+// `directReading`: the caller reads simple expressions directly (evalNumber and its kin),
+// so such an expression is evaluated without a nested evaluation. `end` receives the
+// position after the expression's end byte.
+const Expression* compileExpression(Runtime& rt, CodeCache& cache, uint32_t pos, bool directReading, uint32_t& end);
+// The array number and subscripts of a numeric array element at `pos` (after its type and
+// array number); moves `pos` past them.
+const ElementSite* compileElement(Runtime& rt, CodeCache& cache, uint8_t type, int16_t array, uint32_t& pos);
+
+}  // namespace compiled
+}  // namespace ferry
+
+#include "host/runtime.h"
+
+namespace ferry::compiled {
+
+inline const Statement* goNext(Runtime& rt, const Statement& s) {
+    rt.code.pos = s.next;
+    return s.followNext;
+}
+inline const Statement* goTarget(Runtime& rt, const Statement& s) {
+    rt.code.pos = s.target;
+    return s.followTarget;
+}
+
+}  // namespace ferry::compiled

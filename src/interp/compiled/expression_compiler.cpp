@@ -1,0 +1,429 @@
+// Builds the tree of one expression by simulating the evaluator at compile time: its two
+// stacks (of nodes instead of values) and its result-kind flag, token by token. An
+// expression is accepted only when every token is one the trees carry, every operator finds
+// its operands as the common case of the evaluator's rules (no lone operand, no stack past 8
+// entries) and the tree's order of evaluation is exactly the order of the tokens. Anything
+// else leaves the expression, and its statement, to the interpreter.
+#include <cstring>
+#include <vector>
+
+#include "expr/evaluator.h"
+#include "host/runtime.h"
+#include "interp/codes.h"
+#include "interp/compiled/code_cache.h"
+#include "interp/compiled/expression_nodes.h"
+
+namespace ferry::compiled {
+namespace {
+
+// A value on one of the simulated stacks, with the range of token numbers it was built from.
+struct Item {
+    Operand number;
+    const TextNode* text = nullptr;
+    uint32_t first = 0, last = 0;
+};
+
+class ExpressionCompiler {
+public:
+    ExpressionCompiler(Runtime& rt, CodeCache& cache) : rt_(rt), cache_(cache), code_(rt.code.data()), size_(rt.code.size()) {}
+
+    const Expression* compile(uint32_t start, bool directReading, uint32_t& end) {
+        pos_ = start;
+        CacheVector<Item> nums, strs;
+        bool flagText = true;
+        uint32_t seq = 0;
+        for (;;) {
+            if (pos_ >= size_) return nullptr;  // the end of the code ends it: left to the interpreter
+            const uint8_t t = code_[pos_++];
+            if (t == tkEnd) break;
+            if (pos_ >= size_) return nullptr;
+            const uint32_t number = seq++;
+            switch (t) {
+            case tkLiteral:
+            case tkVariable:
+            case tkParameter:
+            case tkLocal:
+            case tkArrayElement:
+            case tkCall: {
+                Item item;
+                item.first = item.last = number;
+                bool text = false;
+                if (!operand(t, item, text)) return nullptr;
+                auto& stack = text ? strs : nums;
+                if (stack.size() >= kStackEntries) return nullptr;  // the evaluator raises: left to it
+                stack.push_back(item);
+                flagText = text;
+                break;
+            }
+            case tkAdd: case tkSubtract: case tkMultiply: case tkDivide: case tkPower: case tkModulo:
+            case tkAnd: case tkOr: case tkXor: case tkShiftLeft: case tkShiftRight: case tkModInverse:
+            case tkIntDivide: case tkEqual: case tkNotEqual: case tkGreater: case tkLess:
+            case tkGreaterEqual: case tkLessEqual:
+                if (flagText) {
+                    if (!textOperator(t, number, strs, nums, flagText)) return nullptr;
+                } else if (!numberOperator(t, number, nums)) {
+                    return nullptr;
+                }
+                break;
+            case tkNegate:
+            case tkNot: {
+                if (flagText || nums.empty() || nums.back().last + 1 != number) return nullptr;
+                NumNode& n = cache_.newNumber();
+                n.eval = unaryFunction(t);
+                n.a = nums.back().number;
+                nums.back().number = nodeOperand(n);
+                nums.back().last = number;
+                break;
+            }
+            default: return nullptr;
+            }
+        }
+        end = pos_;
+        Expression& e = cache_.newExpression();
+        e.callFree = callFree_;
+        e.guarded = !(directReading && directReadingLength(code_ + start, size_ - start) != 0);
+        if (!flagText && nums.size() == 1 && strs.empty()) {
+            e.text = false;
+            e.number = asNode(nums[0].number);
+            // A comparison read directly: a NaN makes the interpreter evaluate it again.
+            if (!e.guarded && nums[0].number.leaf == Leaf::Node && rootIsComparison_ == nums[0].number.node)
+                const_cast<NumNode*>(e.number)->nanOpensEvaluation = true;
+        } else if (flagText && strs.size() == 1 && nums.empty()) {
+            e.text = true;
+            e.textRoot = strs[0].text;
+        } else {
+            return nullptr;
+        }
+        return &e;
+    }
+
+private:
+    bool need(uint32_t n) const { return pos_ <= size_ && size_ - pos_ >= n; }
+    uint8_t u8() { return code_[pos_++]; }
+    uint16_t u16() {
+        uint16_t v;
+        std::memcpy(&v, code_ + pos_, 2);
+        pos_ += 2;
+        return v;
+    }
+    int32_t i32() {
+        int32_t v;
+        std::memcpy(&v, code_ + pos_, 4);
+        pos_ += 4;
+        return v;
+    }
+
+    static Operand constant(double v) {
+        Operand o;
+        o.leaf = Leaf::Const;
+        o.constant = v;
+        return o;
+    }
+    static Operand nodeOperand(const NumNode& n) {
+        Operand o;
+        o.leaf = Leaf::Node;
+        o.node = &n;
+        return o;
+    }
+    // A node for an operand that must stand alone (the root of an expression).
+    const NumNode* asNode(const Operand& o) {
+        if (o.leaf == Leaf::Node) return o.node;
+        NumNode& n = cache_.newNumber();
+        n.eval = leafFunction(o.leaf);
+        n.a = o;
+        return &n;
+    }
+
+    // An operand token (its byte read): fills `item` and tells its kind.
+    bool operand(uint8_t t, Item& item, bool& text) {
+        switch (t) {
+        case tkLiteral: return literal(item, text);
+        case tkVariable: {
+            if (!need(3)) return false;
+            const uint8_t type = u8();
+            const int16_t index = static_cast<int16_t>(u16());
+            if (type == vtString) {
+                TextNode& n = cache_.newText();
+                n.eval = kNodes.textGlobal;
+                n.index = index;
+                item.text = &n;
+                text = true;
+                return true;
+            }
+            if (type < vtByte || type > vtDouble) return false;
+            if (index < 0) {  // never stored: reads as 0
+                item.number = constant(0);
+                return true;
+            }
+            if (type == vtLong || type == vtDword || type == vtDouble) {
+                item.number.leaf = type == vtDouble ? Leaf::GlobalDouble : Leaf::GlobalLong;
+                item.number.pool = &rt_.store.scalars[type];
+                item.number.offset = static_cast<uint32_t>(index) * kTypeWidth[type];
+                return true;
+            }
+            NumNode& n = cache_.newNumber();
+            n.eval = kNodes.global;
+            n.type = type;
+            n.index = index;
+            item.number = nodeOperand(n);
+            return true;
+        }
+        case tkParameter: {
+            if (!need(2)) return false;
+            const uint8_t kind = u8();
+            const uint8_t slot = u8();
+            if (kind == 0) {
+                TextNode& n = cache_.newText();
+                n.eval = kNodes.textParameter;
+                n.index = slot;
+                item.text = &n;
+                text = true;
+                return true;
+            }
+            if (kind > 7) return false;
+            if (kind == 3 || kind == 5) {
+                item.number.leaf = Leaf::ParamLong;
+                item.number.slot = slot;
+                return true;
+            }
+            NumNode& n = cache_.newNumber();
+            n.eval = kNodes.parameter;
+            n.type = kind;
+            n.a.slot = slot;
+            item.number = nodeOperand(n);
+            return true;
+        }
+        case tkLocal: {
+            if (!need(3)) return false;
+            const uint8_t type = u8();
+            const int16_t index = static_cast<int16_t>(u16());
+            if (type < vtByte || type > vtDouble) return false;
+            NumNode& n = cache_.newNumber();
+            n.eval = kNodes.local;
+            n.type = type;
+            n.index = index;
+            item.number = nodeOperand(n);
+            return true;
+        }
+        case tkArrayElement: {
+            if (!need(3)) return false;
+            const uint8_t type = u8();
+            const int16_t array = static_cast<int16_t>(u16());
+            if (type < vtByte || type > vtDouble) return false;
+            const ElementSite* site = elementSite(type, array);
+            if (site == nullptr) return false;
+            NumNode& n = cache_.newNumber();
+            n.eval = kNodes.element[type];
+            n.element = site;
+            item.number = nodeOperand(n);
+            return true;
+        }
+        case tkCall: {
+            if (!need(1)) return false;
+            const uint8_t r = u8();
+            if (r < 2 || r > 8) return false;  // texts and run-time result kinds stay interpreted
+            const CallSite* site = callSite();
+            if (site == nullptr) return false;
+            NumNode& n = cache_.newNumber();
+            n.eval = kNodes.call;
+            n.call = site;
+            callFree_ = false;
+            item.number = nodeOperand(n);
+            return true;
+        }
+        default: return false;
+        }
+    }
+
+    bool literal(Item& item, bool& text) {
+        if (!need(1)) return false;
+        const uint8_t sub = u8();
+        uint32_t width = 0;
+        switch (sub) {
+        case vtString: {
+            if (!need(2)) return false;
+            const int16_t len = static_cast<int16_t>(u16());
+            const uint32_t n = len > 0 ? static_cast<uint32_t>(len) : 0;
+            if (!need(n)) return false;
+            TextNode& node = cache_.newText();
+            node.eval = kNodes.textLiteral;
+            node.constant.assign(reinterpret_cast<const char*>(code_ + pos_), n);
+            pos_ += n;
+            item.text = &node;
+            text = true;
+            return true;
+        }
+        case vtByte: width = 1; break;
+        case vtShort: case vtWord: width = 2; break;
+        case vtLong: case vtDword: case vtSingle: width = 4; break;
+        case vtDouble: width = 8; break;
+        default: return false;  // an unknown sub-type pushes nothing
+        }
+        if (!need(width)) return false;
+        const uint8_t* p = code_ + pos_;
+        double v = 0;
+        switch (sub) {
+        case vtByte: v = p[0]; break;
+        case vtShort: { int16_t x; std::memcpy(&x, p, 2); v = x; break; }
+        case vtWord: { uint16_t x; std::memcpy(&x, p, 2); v = x; break; }
+        case vtLong: case vtDword: { int32_t x; std::memcpy(&x, p, 4); v = x; break; }
+        case vtSingle: { float x; std::memcpy(&x, p, 4); v = x; break; }
+        default: std::memcpy(&v, p, 8); break;
+        }
+        pos_ += width;
+        item.number = constant(v);
+        return true;
+    }
+
+public:
+    // The subscripts of an element of numeric array `array` of type t (1 to 7): a count
+    // byte, then count - 1 subscripts and one more, each read as evalNumber reads it.
+    const ElementSite* elementSite(uint8_t type, int16_t array) {
+        if (array < 0 || array >= kArrayDescriptors) return nullptr;  // the interpreter raises
+        if (!need(1)) return nullptr;
+        const int count = u8();
+        ElementSite& site = cache_.newElement();
+        site.type = type;
+        site.descriptor = &rt_.store.arrays[type][static_cast<size_t>(array)];
+        site.pool = &rt_.store.arrayPools[type];
+        for (int k = 0; k < (count < 1 ? 1 : count); ++k) {
+            uint32_t end = 0;
+            ExpressionCompiler nested(rt_, cache_);
+            const Expression* e = nested.compile(pos_, true, end);
+            if (e == nullptr || e->text) return nullptr;
+            // A nested evaluation inside: this one must count its own level for real.
+            if (e->guarded || !e->callFree) callFree_ = false;
+            pos_ = end;
+            site.subscripts.push_back(e);
+        }
+        return &site;
+    }
+
+    // Where the compiler stands in the code.
+    uint32_t position() const { return pos_; }
+    void setPosition(uint32_t p) { pos_ = p; }
+
+private:
+    // tkCall after its result kind: argument count, address, arguments. Only by-value
+    // arguments, plain by-reference ones and pass-throughs; no byte 33 after the call.
+    const CallSite* callSite() {
+        if (!need(5)) return nullptr;
+        const uint8_t n = u8();
+        if (n > kSlotsPerFrame) return nullptr;  // the call machinery raises: left to it
+        CallSite& site = cache_.newCall();
+        site.address = i32();
+        for (uint8_t i = 0; i < n; ++i) {
+            if (!need(1)) return nullptr;
+            const uint8_t k = u8();
+            Argument a;
+            if (k > 12 || k == 9) {
+                site.numbersOnly = false;
+                if (!need(2)) return nullptr;
+                const uint16_t index = u16();
+                if (index == 0xFFFF) {
+                    if (!need(1)) return nullptr;
+                    a.how = Argument::PassThrough;
+                    a.ref.kind = k;
+                    a.fromSlot = u8();
+                } else {
+                    if (k >= 29 || k == 9) {
+                        if (!need(1)) return nullptr;
+                        const uint8_t marker = u8();
+                        if (marker == 3 || marker == 29 || marker == 38) return nullptr;  // an element: interpreted
+                    }
+                    a.how = Argument::ByReference;
+                    a.ref = RefSlot{k, index};
+                }
+            } else {
+                uint32_t end = 0;
+                ExpressionCompiler nested(rt_, cache_);
+                a.value = nested.compile(pos_, true, end);
+                if (a.value == nullptr) return nullptr;
+                callFree_ = false;
+                if (a.value->text) site.numbersOnly = false;
+                pos_ = end;
+            }
+            site.args.push_back(a);
+        }
+        site.continuation = pos_;
+        if (pos_ < size_ && code_[pos_] == 33) return nullptr;  // a nested run follows the call
+        return &site;
+    }
+
+    bool numberOperator(uint8_t t, uint32_t number, CacheVector<Item>& nums) {
+        if (nums.size() < 2) return false;  // the evaluator's lone-operand rules: left to it
+        Item& left = nums[nums.size() - 2];
+        const Item& right = nums.back();
+        if (left.last + 1 != right.first || right.last + 1 != number) return false;
+        const NumFn fn = binaryFunction(t, left.number.leaf, right.number.leaf);
+        if (fn == nullptr) return false;
+        NumNode& n = cache_.newNumber();
+        n.eval = fn;
+        n.token = t;
+        n.a = left.number;
+        n.b = right.number;
+        if (isComparison(t)) rootIsComparison_ = &n;
+        left.number = nodeOperand(n);
+        left.last = number;
+        nums.pop_back();
+        return true;
+    }
+
+    // Operators with the text flag: a join, or a comparison that leaves a number.
+    bool textOperator(uint8_t t, uint32_t number, CacheVector<Item>& strs, CacheVector<Item>& nums, bool& flagText) {
+        if (strs.size() < 2) return false;
+        Item& left = strs[strs.size() - 2];
+        const Item& right = strs.back();
+        if (left.last + 1 != right.first || right.last + 1 != number) return false;
+        if (t == tkAdd) {
+            TextNode& n = cache_.newText();
+            n.eval = kNodes.textJoin;
+            n.a = left.text;
+            n.b = right.text;
+            left.text = &n;
+            left.last = number;
+            strs.pop_back();
+            return true;
+        }
+        if (!isComparison(t) || nums.size() >= kStackEntries) return false;
+        NumNode& n = cache_.newNumber();
+        n.eval = kNodes.textCompare;
+        n.token = t;
+        n.ta = left.text;
+        n.tb = right.text;
+        Item result;
+        result.number = nodeOperand(n);
+        result.first = left.first;
+        result.last = number;
+        strs.pop_back();
+        strs.pop_back();
+        nums.push_back(result);
+        flagText = false;
+        return true;
+    }
+
+    Runtime& rt_;
+    CodeCache& cache_;
+    const uint8_t* code_;
+    uint32_t size_;
+    uint32_t pos_ = 0;
+    const NumNode* rootIsComparison_ = nullptr;  // the last numeric comparison built
+    bool callFree_ = true;
+};
+
+}  // namespace
+
+const Expression* compileExpression(Runtime& rt, CodeCache& cache, uint32_t pos, bool directReading, uint32_t& end) {
+    ExpressionCompiler c(rt, cache);
+    return c.compile(pos, directReading, end);
+}
+
+const ElementSite* compileElement(Runtime& rt, CodeCache& cache, uint8_t type, int16_t array, uint32_t& pos) {
+    ExpressionCompiler c(rt, cache);
+    c.setPosition(pos);
+    const ElementSite* site = c.elementSite(type, array);
+    if (site != nullptr) pos = c.position();
+    return site;
+}
+
+}  // namespace ferry::compiled

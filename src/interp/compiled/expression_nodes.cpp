@@ -1,0 +1,323 @@
+// The evaluation functions of compiled expression nodes, and the table that picks the
+// specialised function for an operator and the kinds of its two operands.
+#include "interp/compiled/expression_nodes.h"
+
+#include <array>
+#include <cmath>
+#include <utility>
+
+#include "expr/arrays.h"
+#include "expr/number_operators.h"
+#include "expr/power.h"
+#include "expr/store_access.h"
+#include "host/runtime.h"
+#include "interp/calls.h"
+#include "interp/codes.h"
+
+namespace ferry::compiled {
+namespace {
+
+[[gnu::always_inline]] inline int32_t loadInt32(const uint8_t* p) {
+    int32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+template <Leaf L>
+[[gnu::always_inline]] inline double read(Runtime& rt, const Operand& o) {
+    if constexpr (L == Leaf::Const) {
+        return o.constant;
+    } else if constexpr (L == Leaf::GlobalLong) {
+        const Bytes& pool = *o.pool;
+        if (o.offset + 4 <= pool.size()) [[likely]]
+            return loadInt32(pool.data() + o.offset);
+        return 0;  // never stored: reads as 0
+    } else if constexpr (L == Leaf::GlobalDouble) {
+        const Bytes& pool = *o.pool;
+        if (o.offset + 8 <= pool.size()) [[likely]] {
+            double v;
+            std::memcpy(&v, pool.data() + o.offset, 8);
+            return v;
+        }
+        return 0;
+    } else if constexpr (L == Leaf::ParamLong) {
+        return round32(numSlot(rt, slotIndex(rt.calls.level - 1, o.slot)));
+    } else {
+        return o.node->eval(rt, *o.node);
+    }
+}
+
+// An operand for the integer operators: a long global as the integer it holds, anything
+// else as a number that is rounded once both operands have been read.
+template <Leaf L>
+[[gnu::always_inline]] inline auto readForInteger(Runtime& rt, const Operand& o) {
+    if constexpr (L == Leaf::GlobalLong) {
+        const Bytes& pool = *o.pool;
+        if (o.offset + 4 <= pool.size()) [[likely]]
+            return loadInt32(pool.data() + o.offset);
+        return int32_t{0};
+    } else {
+        return read<L>(rt, o);
+    }
+}
+[[gnu::always_inline]] inline int32_t rounded(int32_t v) { return v; }
+[[gnu::always_inline]] inline int32_t rounded(double v) { return round32(v); }
+
+double readAny(Runtime& rt, const Operand& o) {
+    switch (o.leaf) {
+    case Leaf::Const: return read<Leaf::Const>(rt, o);
+    case Leaf::GlobalLong: return read<Leaf::GlobalLong>(rt, o);
+    case Leaf::GlobalDouble: return read<Leaf::GlobalDouble>(rt, o);
+    case Leaf::ParamLong: return read<Leaf::ParamLong>(rt, o);
+    default: return read<Leaf::Node>(rt, o);
+    }
+}
+
+// A comparison with a NaN raises. When the interpreter read the expression directly, it
+// evaluates it again as a nested evaluation before raising, which the nesting guard counts.
+[[noreturn, gnu::cold]] void raiseNaNComparison(Runtime& rt, const NumNode& n) {
+    if (n.nanOpensEvaluation) {
+        NestingGuard guard(rt);
+        raise(msg::kInvalidFloatOp);
+    }
+    raise(msg::kInvalidFloatOp);
+}
+
+template <Leaf A, Leaf B, uint8_t T>
+double binary(Runtime& rt, const NumNode& n) {
+    if constexpr (T == tkModulo) {
+        // Both operands read, then rounded (left first), then the remainder.
+        const auto a = readForInteger<A>(rt, n.a);
+        const auto b = readForInteger<B>(rt, n.b);
+        const int32_t x = rounded(a), y = rounded(b);
+        if (y == 0) [[unlikely]]
+            raiseDivByZero();
+        return y == -1 ? 0 : x % y;
+    }
+    const double a = read<A>(rt, n.a);
+    const double b = read<B>(rt, n.b);
+    if constexpr (T == tkAdd || T == tkSubtract || T == tkMultiply) {
+        return arithmetic(T, a, b);
+    } else if constexpr (T == tkDivide) {
+        return divideNumbers(a, b);
+    } else {
+        if (std::isnan(a) || std::isnan(b)) [[unlikely]]
+            raiseNaNComparison(rt, n);
+        return compareResult(T, a, b);
+    }
+}
+
+template <uint8_t T, size_t... I>
+constexpr std::array<NumFn, kLeafKinds * kLeafKinds> binaryTable(std::index_sequence<I...>) {
+    return {{&binary<static_cast<Leaf>(I / kLeafKinds), static_cast<Leaf>(I % kLeafKinds), T>...}};
+}
+
+template <uint8_t T>
+NumFn pickBinary(Leaf a, Leaf b) {
+    static constexpr auto table = binaryTable<T>(std::make_index_sequence<kLeafKinds * kLeafKinds>());
+    return table[static_cast<size_t>(a) * kLeafKinds + static_cast<size_t>(b)];
+}
+
+// Operators without a specialised form.
+double integerNode(Runtime& rt, const NumNode& n) {
+    const double a = readAny(rt, n.a);
+    const double b = readAny(rt, n.b);
+    return integerOperation(n.token, a, b);
+}
+double powerNode(Runtime& rt, const NumNode& n) {
+    const double a = readAny(rt, n.a);
+    const double b = readAny(rt, n.b);
+    return power(a, b);
+}
+double negateNode(Runtime& rt, const NumNode& n) { return -readAny(rt, n.a); }
+double notNode(Runtime& rt, const NumNode& n) { return ~round32(readAny(rt, n.a)); }
+
+template <Leaf L>
+double leafNode(Runtime& rt, const NumNode& n) {
+    return read<L>(rt, n.a);
+}
+
+// Loads the specialised leaves do not cover: narrow and single globals, other parameter
+// kinds, locals.
+double globalNode(Runtime& rt, const NumNode& n) {
+    return loadPoolScalar(rt.store.scalars[n.type], n.index, n.type);
+}
+double parameterNode(Runtime& rt, const NumNode& n) {
+    const double v = numSlot(rt, slotIndex(rt.calls.level - 1, n.a.slot));
+    switch (n.type) {
+    case 1: return static_cast<uint8_t>(round32(v));
+    case 2: return static_cast<int16_t>(round32(v));
+    case 4: return static_cast<uint16_t>(round32(v));
+    case 3: case 5: return round32(v);
+    default: return v;
+    }
+}
+double localNode(Runtime& rt, const NumNode& n) {
+    return loadPoolScalar(localRecord(rt).pools[n.type], n.index, n.type);
+}
+
+// Arguments that are all numbers by value, each into its numeric slot of the new frame.
+[[gnu::always_inline]] inline void fillNumberArguments(Runtime& rt, const CallSite& site) {
+    const int first = slotIndex(rt.calls.level, 0);
+    const size_t n = site.args.size();
+    for (size_t i = 0; i < n; ++i) {
+        const double v = numberOf(rt, *site.args[i].value);
+        slotForWrite(rt.calls.numSlots, first + static_cast<int>(i)) = v;
+    }
+}
+
+// A call of a numeric function: the arguments into the new frame, the routine, its result;
+// the result holder keeps the value it had before the call.
+double callNode(Runtime& rt, const NumNode& n) {
+    const CallSite& site = *n.call;
+    if (site.numbersOnly)
+        fillNumberArguments(rt, site);
+    else
+        fillArguments(rt, site);
+    rt.code.pos = site.continuation;
+    CallState& cs = rt.calls;
+    const double kept = cs.resultNumber;
+    runRoutine(rt, site.address, true);
+    const double v = cs.resultNumber;
+    cs.resultNumber = kept;
+    return v;
+}
+
+template <uint8_t T>
+double elementNode(Runtime& rt, const NumNode& n) {
+    const ElementSite& site = *n.element;
+    const int32_t pos = elementPositionOf(rt, site);
+    return loadNumber(arrayPoolAt(*site.pool, pos, T), T);
+}
+
+// Strings compare byte by byte as unsigned values; on a common prefix the shorter is less.
+double textCompareNode(Runtime& rt, const NumNode& n) {
+    std::string a, b;
+    n.ta->eval(rt, *n.ta, a);
+    n.tb->eval(rt, *n.tb, b);
+    const int c = a.compare(b);
+    bool r = false;
+    switch (n.token) {
+    case tkEqual: r = c == 0; break;
+    case tkNotEqual: r = c != 0; break;
+    case tkGreater: r = c > 0; break;
+    case tkLess: r = c < 0; break;
+    case tkGreaterEqual: r = c >= 0; break;
+    default: r = c <= 0; break;
+    }
+    return r ? -1.0 : 0.0;
+}
+
+// --- text nodes ---
+
+void textLiteral(Runtime&, const TextNode& n, std::string& out) { out.assign(n.constant.data(), n.constant.size()); }
+void textGlobal(Runtime& rt, const TextNode& n, std::string& out) { out = listEntry(rt.store.strings, n.index); }
+void textParameter(Runtime& rt, const TextNode& n, std::string& out) {
+    out = strSlot(rt, slotIndex(rt.calls.level - 1, n.index));
+}
+void textJoin(Runtime& rt, const TextNode& n, std::string& out) {
+    n.a->eval(rt, *n.a, out);
+    std::string right;
+    n.b->eval(rt, *n.b, right);
+    checkBlockBytes(static_cast<uint64_t>(out.size()) + right.size());
+    out += right;
+}
+
+}  // namespace
+
+NumFn binaryFunction(uint8_t token, Leaf a, Leaf b) {
+    switch (token) {
+    case tkAdd: return pickBinary<tkAdd>(a, b);
+    case tkSubtract: return pickBinary<tkSubtract>(a, b);
+    case tkMultiply: return pickBinary<tkMultiply>(a, b);
+    case tkDivide: return pickBinary<tkDivide>(a, b);
+    case tkModulo: return pickBinary<tkModulo>(a, b);
+    case tkEqual: return pickBinary<tkEqual>(a, b);
+    case tkNotEqual: return pickBinary<tkNotEqual>(a, b);
+    case tkGreater: return pickBinary<tkGreater>(a, b);
+    case tkLess: return pickBinary<tkLess>(a, b);
+    case tkGreaterEqual: return pickBinary<tkGreaterEqual>(a, b);
+    case tkLessEqual: return pickBinary<tkLessEqual>(a, b);
+    case tkPower: return powerNode;
+    case tkAnd: case tkOr: case tkXor: case tkShiftLeft: case tkShiftRight: case tkModInverse: case tkIntDivide:
+        return integerNode;
+    default: return nullptr;
+    }
+}
+
+bool isComparison(uint8_t token) { return token >= tkEqual && token <= tkLessEqual; }
+
+NumFn unaryFunction(uint8_t token) {
+    return token == tkNegate ? negateNode : token == tkNot ? notNode : nullptr;
+}
+
+NumFn leafFunction(Leaf leaf) {
+    switch (leaf) {
+    case Leaf::Const: return leafNode<Leaf::Const>;
+    case Leaf::GlobalLong: return leafNode<Leaf::GlobalLong>;
+    case Leaf::GlobalDouble: return leafNode<Leaf::GlobalDouble>;
+    case Leaf::ParamLong: return leafNode<Leaf::ParamLong>;
+    default: return leafNode<Leaf::Node>;
+    }
+}
+
+const NodeFunctions kNodes = {
+    globalNode, parameterNode, localNode, callNode, textCompareNode,
+    {nullptr, elementNode<1>, elementNode<2>, elementNode<3>, elementNode<4>, elementNode<5>, elementNode<6>, elementNode<7>},
+    textLiteral, textGlobal, textParameter, textJoin,
+};
+
+int32_t elementPositionOf(Runtime& rt, const ElementSite& site) {
+    // A copy: a subscript may call a routine that declares the array again.
+    const ArrayDescriptor d = *site.descriptor;
+    // All arithmetic is 32-bit and wraps, as the compiled code expects.
+    const size_t last = site.subscripts.size() - 1;
+    uint32_t acc = 0;
+    for (size_t k = 0; k < last; ++k) {
+        const uint32_t x = static_cast<uint32_t>(trunc32(numberOf(rt, *site.subscripts[k])));
+        const uint32_t off = k < 5 ? static_cast<uint32_t>(d.offset[k]) : 0;
+        const uint32_t span = k + 1 < 5 ? static_cast<uint32_t>(d.span[k + 1]) : 1;
+        acc += (x + off) * span;
+    }
+    const uint32_t x = static_cast<uint32_t>(trunc32(numberOf(rt, *site.subscripts[last])));
+    const uint32_t off = last < 5 ? static_cast<uint32_t>(d.offset[last]) : 0;
+    const uint32_t element = x + off + acc;
+    return static_cast<int32_t>(element * kTypeWidth[site.type] + static_cast<uint32_t>(d.base));
+}
+
+void textInto(Runtime& rt, const Expression& e, std::string& out) {
+    if (!e.guarded) {
+        e.textRoot->eval(rt, *e.textRoot, out);
+        return;
+    }
+    NestingGuard guard(rt);
+    e.textRoot->eval(rt, *e.textRoot, out);
+}
+
+void fillArguments(Runtime& rt, const CallSite& site) {
+    CallState& cs = rt.calls;
+    const int g = cs.level;
+    for (size_t i = 0; i < site.args.size(); ++i) {
+        const Argument& a = site.args[i];
+        const int target = slotIndex(g, static_cast<int>(i));
+        switch (a.how) {
+        case Argument::ByValue:
+            if (a.value->text) {
+                std::string v;
+                textInto(rt, *a.value, v);
+                slotForWrite(cs.strSlots, target).swap(v);
+            } else {
+                const double v = numberOf(rt, *a.value);
+                slotForWrite(cs.numSlots, target) = v;
+            }
+            break;
+        case Argument::ByReference: slotForWrite(cs.refSlots, target) = a.ref; break;
+        case Argument::PassThrough:
+            slotForWrite(cs.refSlots, target) =
+                RefSlot{a.ref.kind, refSlotIndex(rt, slotIndex(cs.level - 1, a.fromSlot))};
+            break;
+        }
+    }
+}
+
+}  // namespace ferry::compiled

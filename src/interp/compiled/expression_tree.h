@@ -1,0 +1,134 @@
+// Compiled expressions: a postfix expression of the code, decoded once into a tree whose
+// nodes hold their operands already resolved (the pool and byte offset of a global, a
+// literal's value, a parameter's slot). Evaluating the tree visits its nodes in the order of
+// the tokens, so reads, calls and errors come in the order the evaluator would give them.
+//
+// Numeric nodes are specialised by the kinds of their two operands, so that the common
+// shapes (a global and a literal, a parameter and a literal) read both without a call.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "expr/convert.h"
+#include "expr/store.h"
+#include "host/nesting_guard.h"
+#include "interp/call_state.h"
+#include "interp/calls.h"
+#include "interp/compiled/cache_allocator.h"
+
+namespace ferry {
+
+struct Runtime;
+
+namespace compiled {
+
+// How a numeric operand is read: a constant, a long or dword global, a double global, a
+// long or dword parameter (rounded), or a node of its own.
+enum class Leaf : uint8_t { Const, GlobalLong, GlobalDouble, ParamLong, Node };
+constexpr int kLeafKinds = 5;
+
+struct NumNode;
+struct TextNode;
+struct CallSite;
+struct ElementSite;
+
+struct Operand {
+    Leaf leaf = Leaf::Const;
+    uint8_t slot = 0;           // ParamLong: the slot of the running routine's frame
+    uint32_t offset = 0;        // Global*: the byte offset in the pool
+    double constant = 0;        // Const
+    const Bytes* pool = nullptr;  // Global*: the pool (the vector itself, which never moves)
+    const NumNode* node = nullptr;
+};
+
+using NumFn = double (*)(Runtime&, const NumNode&);
+// Evaluates a text node into `out`.
+using TextFn = void (*)(Runtime&, const TextNode&, std::string& out);
+
+struct NumNode {
+    NumFn eval = nullptr;
+    Operand a, b;
+    uint8_t type = 0;      // loads: the variable type or parameter kind
+    uint8_t token = 0;     // generic operators: the token
+    bool nanOpensEvaluation = false;  // comparisons read directly: a NaN raises inside a nested evaluation
+    int16_t index = 0;     // loads: the variable index
+    const CallSite* call = nullptr;
+    const ElementSite* element = nullptr;  // array elements
+    const TextNode* ta = nullptr;  // text comparisons: the operands
+    const TextNode* tb = nullptr;
+};
+
+struct TextNode {
+    TextFn eval = nullptr;
+    const TextNode* a = nullptr;
+    const TextNode* b = nullptr;
+    int16_t index = 0;     // variables: the index; parameters: the slot
+    CacheString constant;  // literals
+    const CallSite* call = nullptr;
+};
+
+// A compiled expression: its result kind and its root. `guarded` tells whether the
+// interpreter would evaluate it as a nested evaluation (counted by the nesting guard)
+// rather than by its direct reading.
+struct Expression {
+    bool text = false;
+    bool guarded = true;
+    bool callFree = true;  // no call and no nested evaluation inside: nothing in it nests further
+    const NumNode* number = nullptr;
+    const TextNode* textRoot = nullptr;
+};
+
+// One argument of a compiled call: by value (an expression), by reference (a fixed
+// descriptor) or passed through from a by-reference slot of the caller's frame.
+struct Argument {
+    enum How : uint8_t { ByValue, ByReference, PassThrough } how = ByValue;
+    RefSlot ref;
+    uint8_t fromSlot = 0;
+    const Expression* value = nullptr;
+};
+
+struct CallSite {
+    int32_t address = 0;
+    uint32_t continuation = 0;  // the position right after the arguments
+    bool numbersOnly = true;    // every argument is a number by value
+    CacheVector<Argument> args;
+};
+
+// An element of a numeric array: the array's descriptor and pool, and the subscripts as
+// the element-position function reads them (count - 1 of them, then one more).
+struct ElementSite {
+    uint8_t type = 0;
+    const ArrayDescriptor* descriptor = nullptr;
+    Bytes* pool = nullptr;
+    CacheVector<const Expression*> subscripts;
+};
+
+// --- evaluation ---
+
+[[gnu::always_inline]] inline double numberOf(Runtime& rt, const Expression& e) {
+    if (!e.guarded) return e.number->eval(rt, *e.number);
+    if (e.callFree) {
+        // The nested evaluation the interpreter opens here: its level is counted against
+        // the limit; nothing inside it nests further or recurses on the stack.
+        if (rt.nesting >= rt.maxNesting) [[unlikely]]
+            raiseNestingTooDeep(rt);
+        return e.number->eval(rt, *e.number);
+    }
+    NestingGuard guard(rt);
+    return e.number->eval(rt, *e.number);
+}
+
+// Evaluates a text expression into `out`.
+void textInto(Runtime& rt, const Expression& e, std::string& out);
+
+// The element's position in its pool, computed as the element-position function does.
+int32_t elementPositionOf(Runtime& rt, const ElementSite& site);
+
+// Fills the new frame with the call's arguments, as the call machinery reads them.
+void fillArguments(Runtime& rt, const CallSite& site);
+
+}  // namespace compiled
+}  // namespace ferry
