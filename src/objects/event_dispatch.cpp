@@ -9,16 +9,6 @@
 
 namespace ferry {
 
-namespace {
-
-template <typename Store>
-auto& slotForWrite(Store& store, int index) {
-    if (static_cast<size_t>(index) >= store.size()) store.resize(static_cast<size_t>(index) + 1);
-    return store[static_cast<size_t>(index)];
-}
-
-}  // namespace
-
 bool runEventHandler(Runtime& rt, uint32_t address, std::initializer_list<EventParam> params) {
     if (address == 0) return false;
     CallState& cs = rt.calls;

@@ -138,7 +138,7 @@ TEST_F(Objects, ElementIndexesUseDoubleArithmeticAndOneTruncation) {
 }
 
 TEST_F(Objects, UndeclaredOrOutOfRangeArraysAreErrors) {
-    EXPECT_EQ(error("opObjectElement 74 3 1 [ 0 ] 0"), "TStringList array 3 is not declared");
+    EXPECT_EQ(error("opObjectElement 74 3 1 [ 0 ] 0 [ 1 ]"), "TStringList array 3 is not declared");
     EXPECT_EQ(error("stDeclare 0 3 [ 1 ] 0 11 74 51"), "TStringList array number 51 out of range");
 }
 
