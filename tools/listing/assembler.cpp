@@ -147,15 +147,16 @@ public:
     // it reads now and the one before.
     struct Frame {
         std::string code;
-        std::string current;
-        std::string previous;
+        std::string current;   // with its range, for "expects ..."
+        std::string currentName;
+        std::string previous;  // the name alone, for "after its ..."
     };
     std::vector<Frame> frames;
 
     // Opens the operands of one code for the diagnostics; closed when it goes out of scope.
     struct CodeScope {
         Assembler& a;
-        CodeScope(Assembler& a, std::string code) : a(a) { a.frames.push_back(Frame{std::move(code), "", ""}); }
+        CodeScope(Assembler& a, std::string code) : a(a) { a.frames.push_back(Frame{std::move(code), "", "", ""}); }
         ~CodeScope() { a.frames.pop_back(); }
     };
 
@@ -177,10 +178,12 @@ public:
     // Something expected is not here. When the word that stands here is on a later line
     // (or the listing ends), the thing is missing from the end of the line before: the
     // error points right after its last token.
-    [[noreturn]] void expected(const std::string& what) {
+    // `operandLevel`: what is missing is the operand being read (the message names it from
+    // the code's shape); otherwise a closing word of the listing's own syntax.
+    [[noreturn]] void expected(const std::string& what, bool operandLevel = true) {
         const Tok& t = toks[i];
         std::string message;
-        if (!frames.empty() && !frames.back().current.empty()) {
+        if (operandLevel && !frames.empty() && !frames.back().current.empty()) {
             const Frame& f = frames.back();
             message = f.code + " expects " + f.current +
                       (f.previous.empty() ? " as its first operand" : " after its " + withoutArticle(f.previous));
@@ -208,7 +211,7 @@ public:
         return toks[i++];
     }
     void expect(const char* w) {
-        if (!peekWord(w)) expected(std::string("'") + w + "'");
+        if (!peekWord(w)) expected(std::string("'") + w + "'", w[0] == '[');
         ++i;
     }
 
@@ -290,6 +293,7 @@ public:
     void byteBlock() {
         expect("{");
         while (!peekWord("}")) {
+            if (peek().kind == Tok::End) expected("'}'", false);
             const Tok& t = next("'}'");
             if (t.kind == Tok::String) {
                 out.insert(out.end(), t.text.begin(), t.text.end());
@@ -332,7 +336,7 @@ public:
             }
             statement();
         }
-        if (nested) expected("'>>' (the end of the nested run)");
+        if (nested) expected("'>>' (the end of the nested run)", false);
     }
 
     void statement() {
@@ -448,8 +452,9 @@ bool TextReader::atEnd() { return a_.peek().kind == Tok::End; }
 void TextReader::operand(const ShapeNode& node) {
     if (a_.frames.empty()) return;
     Assembler::Frame& f = a_.frames.back();
-    f.previous = f.current;
-    f.current = node.label.empty() ? primName(node.prim) : "a " + std::string(node.label);
+    f.previous = f.currentName;
+    f.currentName = node.label.empty() ? primName(node.prim) : "a " + std::string(node.label);
+    f.current = f.currentName;
     if (!primRange(node.prim).empty()) f.current += " (" + primRange(node.prim) + ")";
 }
 
@@ -503,8 +508,7 @@ bool TextReader::expression() {
     for (;;) {
         const Tok& t = a.peek();
         if (t.kind == Tok::End) {
-            Assembler::CodeScope scope(a, "an expression");
-            a.expected("']' (the end of the expression)");
+            a.expected("']' (the end of the expression)", false);
         }
         if (t.kind == Tok::Word && t.text == "]") {
             ++a.i;

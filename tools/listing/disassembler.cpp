@@ -181,37 +181,41 @@ public:
             }
             boundaries.insert(pos);
             if (printing && jumpTargets.count(pos)) out += hexLabel('L', pos) + ":\n";
+            // The statement is written straight into `out` (nested runs inside it too, so deep
+            // nesting costs no copying); a statement that cannot be decoded is cut off again
+            // and written as bytes.
             const size_t start = pos;
-            std::string line;
+            const size_t mark = out.size();
             bool endsRun = false;
             tooDeep = false;
-            if (!statement(line, depth, endsRun)) {
+            if (!statement(out, depth, endsRun)) {
                 // Raw bytes up to the next routine header (or the end). Whatever the failed
                 // attempt took for statement starts inside them is forgotten.
                 if (!printing) {
                     boundaries.erase(boundaries.upper_bound(start), boundaries.end());
                     routinesEmitted.erase(routinesEmitted.upper_bound(start), routinesEmitted.end());
                 }
+                out.resize(mark);
                 pos = start;
                 size_t stop = end;
                 auto next = knownRoutines.upper_bound(start);
                 if (next != knownRoutines.end() && *next < stop) stop = *next;
-                line = positionMark(start) + std::string(depth * 4 + 4, ' ') + "db {";
                 if (tooDeep)
-                    line = std::string(depth * 4 + 4, ' ') + "; nested more than " +
-                           std::to_string(kMaxListingNesting) + " deep: written as bytes\n" + line;
-                appendBytesBlock(line, img, start, stop - start, "        ");
-                line += "}";
+                    out += std::string(depth * 4 + 4, ' ') + "; nested more than " +
+                           std::to_string(kMaxListingNesting) + " deep: written as bytes\n";
+                out += positionMark(start) + std::string(depth * 4 + 4, ' ') + "db {";
+                appendBytesBlock(out, img, start, stop - start, "        ");
+                out += "}";
                 pos = stop;
             }
-            out += line + '\n';
+            out += '\n';
             if (untilRunEnd && endsRun) return;
         }
     }
 
     // One statement at pos; false when it cannot be decoded completely.
     bool statement(std::string& line, int depth, bool& endsRun) {
-        line = positionMark(pos) + std::string(depth * 4 + 4, ' ');
+        line += positionMark(pos) + std::string(depth * 4 + 4, ' ');
         const uint8_t op = img[pos++];
         const CodeInfo& info = codeInfo(CodeKind::Opcode, op);
         std::vector<int64_t> values;
@@ -388,10 +392,9 @@ bool ByteReader::nestedRun() {
     if (!d_.enter()) return false;
     ++pos;
     out_ += " <<\n";
-    std::string inner;
-    d_.statements(inner, depth_ + 1, true, d_.img.size());
+    d_.statements(out_, depth_ + 1, true, d_.img.size());
     d_.leave();
-    out_ += inner + std::string(depth_ * 4 + 4, ' ') + ">>";
+    out_ += std::string(depth_ * 4 + 4, ' ') + ">>";
     return true;
 }
 
