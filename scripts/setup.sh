@@ -12,6 +12,7 @@ packages=(
   python3                          # the program-test driver and the benchmark script
   tmux                             # terminal tests under a real pseudo-terminal
   lua5.4                           # the benchmark peer
+  scdoc                            # the man page ferry(1)
 )
 
 missing=()
