@@ -1,14 +1,20 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer target (clang, with the sanitizers) in build-fuzz/ and runs it for the
-# given number of seconds (default 60), starting from the program tests' images.
+# Builds the libFuzzer targets (clang, with the sanitizers) in build-fuzz/ and runs them for
+# the given number of seconds in all (default 60): half for the runtime (fuzz_image), a
+# quarter each for the listing assembler (fuzz_listing) and the disassembler
+# (fuzz_disassembler), starting from the program tests' listings and images.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
+tool_seconds=$(( seconds / 4 > 0 ? seconds / 4 : 1 ))
+image_seconds=$(( seconds - 2 * tool_seconds > 0 ? seconds - 2 * tool_seconds : 1 ))
 scripts/setup.sh
+echo "fuzz: building the fuzz targets in build-fuzz/"
+
 if [ ! -f build-fuzz/build.ninja ]; then
   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFERRY_FUZZ=ON
 fi
-ninja -C build-fuzz fuzz_image ferry
+ninja -C build-fuzz fuzz_image fuzz_listing fuzz_disassembler ferry
 corpus=build-fuzz/corpus
 mkdir -p "$corpus"
 for listing in tests/programs/*/*.lst examples/*.lst; do
@@ -16,5 +22,18 @@ for listing in tests/programs/*/*.lst examples/*.lst; do
   build-fuzz/ferry asm "$listing" -o "$corpus/$name.fry" 2>/dev/null && head -c -4 "$corpus/$name.fry" > "$corpus/$name" || true
   rm -f "$corpus/$name.fry"
 done
-ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1 build-fuzz/fuzz_image -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
+echo "fuzz: the runtime for ${image_seconds}s"
+ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1 build-fuzz/fuzz_image -max_total_time="$image_seconds" -timeout=10 -rss_limit_mb=4096 \
+  -dict=tests/fuzz/ferry.dict -print_final_stats=1 "$corpus" tests/fuzz/regressions
+
+listings=build-fuzz/corpus-listings
+mkdir -p "$listings"
+for listing in tests/programs/*/*.lst examples/*.lst; do
+  cp "$listing" "$listings/$(echo "$listing" | tr '/' '_')"
+done
+echo "fuzz: the listing assembler for ${tool_seconds}s"
+ASAN_OPTIONS=detect_leaks=0 build-fuzz/fuzz_listing -max_total_time="$tool_seconds" -timeout=10 -rss_limit_mb=2048 \
+  -print_final_stats=1 "$listings"
+echo "fuzz: the disassembler for ${tool_seconds}s"
+ASAN_OPTIONS=detect_leaks=0 build-fuzz/fuzz_disassembler -max_total_time="$tool_seconds" -timeout=10 -rss_limit_mb=2048 \
   -dict=tests/fuzz/ferry.dict -print_final_stats=1 "$corpus" tests/fuzz/regressions

@@ -3,6 +3,9 @@
 // stack overflow), all of which assemble back to the same bytes.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -70,6 +73,19 @@ TEST(Disassembler, DeepNestingBecomesBytesAndRoundTrips) {
     }
     EXPECT_NE(disassemble(nestedBuiltins(12000)).find("nested more than 1000 deep: written as bytes"), std::string::npos);
     EXPECT_EQ(disassemble(nestedBuiltins(kMaxListingNesting - 2)).find("written as bytes"), std::string::npos);
+}
+
+// The hostile images kept from fuzzing, among them one whose routine headers never settle
+// in the disassembler's sweeps: each gives a listing that assembles to the same bytes.
+TEST(Disassembler, RoundTripsTheKeptFuzzFindings) {
+    int checked = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(FERRY_SOURCE_DIR "/tests/fuzz/regressions")) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::vector<uint8_t> image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(assemble(disassemble(image)), image) << entry.path();
+        ++checked;
+    }
+    EXPECT_GT(checked, 0);
 }
 
 }  // namespace

@@ -242,7 +242,9 @@ public:
     // Repeats the sweep until the routine headers it finds stop changing, then prints.
     std::string code(size_t mainStart) {
         std::string out;
-        for (int round = 0; round < 6; ++round) {
+        // The sweep: decode everything with the routine headers known so far, and learn the
+        // routine addresses, jump targets and statement starts.
+        auto sweep = [&] {
             jumpTargets.clear();
             routineTargets.clear();
             boundaries.clear();
@@ -250,11 +252,17 @@ public:
             pos = mainStart;
             out.clear();
             statements(out, 0, false, img.size());
+        };
+        for (int round = 0; round < 6; ++round) {
+            sweep();
             std::set<size_t> next;
             for (size_t r : routineTargets)
                 if (r >= mainStart && r + 4 <= img.size()) next.insert(r);
             if (next == knownRoutines) break;
             knownRoutines = next;
+            // Not settled after the last round: one more sweep with the final headers, so the
+            // labels printed below are exactly those the print pass emits.
+            if (round == 5) sweep();
         }
         printing = true;
         std::set<size_t> targets = jumpTargets;
