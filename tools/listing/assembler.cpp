@@ -244,13 +244,16 @@ public:
         const Tok& t = peek();
         if (t.kind != Tok::Word) expected("a number");
         if (t.text.size() > 2 && t.text[0] == '0' && (t.text[1] == 'x' || t.text[1] == 'X')) {
-            int64_t v;
-            const bool fits = parseInt(t.text, v) && (!single || static_cast<uint64_t>(v) <= 0xFFFFFFFFu);
-            if (!fits)
+            uint64_t bits = 0;
+            const char* end = t.text.data() + t.text.size();
+            const auto r = std::from_chars(t.text.data() + 2, end, bits, 16);
+            if (r.ptr != end || (r.ec == std::errc() && single && bits > 0xFFFFFFFFu) ||
+                r.ec == std::errc::result_out_of_range)
                 fail("the bits " + t.text + " do not fit " + primName(p) + " (" + (single ? "32" : "64") +
-                     " bits: at most " + (single ? "0xFFFFFFFF" : "0x7FFFFFFFFFFFFFFF") + ")");
+                     " bits: at most " + (single ? "0xFFFFFFFF" : "0xFFFFFFFFFFFFFFFF") + ")");
+            if (r.ec != std::errc()) expected("a number");
             ++i;
-            return static_cast<uint64_t>(v);
+            return bits;
         }
         double d;
         auto r = std::from_chars(t.text.data(), t.text.data() + t.text.size(), d);
