@@ -23,6 +23,7 @@ struct Table {
         registerFormatBuiltins(fns);
         registerCommandLineBuiltins(fns);
         registerConsoleBuiltins(fns);
+        registerDialogBuiltins(fns);
     }
 };
 

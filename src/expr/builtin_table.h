@@ -24,6 +24,7 @@ void registerNumericBuiltins(BuiltinTable& t);
 void registerFormatBuiltins(BuiltinTable& t);
 void registerCommandLineBuiltins(BuiltinTable& t);
 void registerConsoleBuiltins(BuiltinTable& t);
+void registerDialogBuiltins(BuiltinTable& t);
 
 // Reads the function number and runs the function.
 void callBuiltin(Runtime& rt, EvalFrame& f);

@@ -12,6 +12,7 @@
 #include "host/format_message.h"
 #include "host/nesting_guard.h"
 #include "host/runtime.h"
+#include "objects/member_dispatch.h"
 #include "interp/calls.h"
 #include "interp/codes.h"
 
@@ -148,8 +149,7 @@ void pushParameter(Runtime& rt, EvalFrame& f) {
         break;
     }
     case 29: pushRecordParameterField(rt, f, refSlotIndex(rt, slot)); break;
-    default:
-        raise(formatMessage(msg::kNotImplemented, formatMessage("An object parameter (tkParameter kind %d)", k).c_str()));
+    default: evalObjectParameter(rt, f, k, slot); break;  // an object (codes below 30 do nothing)
     }
 }
 
@@ -294,8 +294,8 @@ void charAt(EvalFrame& f) {
     case tkRecordSize:
     case tkRecordAddress:
     case tkRecordArrayAddress: evalRecordToken(rt, f, t); break;
-    case tkMember:
-    case tkArrayMember:
+    case tkMember: evalMemberToken(rt, f); break;
+    case tkArrayMember: evalArrayMemberToken(rt, f); break;
     case tkExternalCall:
         raise(formatMessage(msg::kNotImplemented, std::string(codeInfo(CodeKind::Token, t).name).c_str()));
 

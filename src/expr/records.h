@@ -7,6 +7,7 @@
 #include <string>
 
 #include "expr/store.h"
+#include "platform/low_memory.h"  // programAddress: the address of a block as a program keeps it
 
 namespace ferry {
 
@@ -66,11 +67,5 @@ inline int32_t regionPosition(int32_t pos, int32_t element, int32_t extent) {
 // The element of an array field (field type t, 14 to 21): reads its subscripts and returns
 // the position in the field's array, moved to the region of record element `element`.
 int32_t arrayFieldPosition(Runtime& rt, const TStructs& r, int field, uint8_t t, int32_t element);
-
-// The machine address of a block as a program keeps it: the low 32 bits, which hold the
-// whole address because Ferry keeps such blocks in the low 2 GiB.
-inline uint32_t programAddress(const void* p) {
-    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p));
-}
 
 }  // namespace ferry

@@ -3,8 +3,8 @@
 // Everything is numbered by the compiler; the code names a variable by type and index.
 //
 // All blocks whose machine address a program may ask for (pool bytes, string bytes, record
-// bytes) come from the process heap, which Ferry keeps in the low 2 GiB of the address space
-// (see platform/low_memory.h), so the address survives a signed 32-bit variable.
+// bytes) come from the low-memory region below 2 GiB (operator new serves every C++ block
+// from it, see platform/low_memory.h), so the address survives a signed 32-bit variable.
 #pragma once
 
 #include <array>

@@ -16,6 +16,7 @@ inline constexpr const char* kNotAFloat = "'%s' is not a valid floating point va
 inline constexpr const char* kFormatInvalid = "Format '%s' invalid or incompatible with argument";
 inline constexpr const char* kFormatNoArgument = "No argument for format '%s'";
 inline constexpr const char* kStreamRead = "Stream read error";
+inline constexpr const char* kInvalidCast = "Invalid class typecast";
 
 // Ferry's own reports.
 inline constexpr const char* kImageTooLong = "Program image length %d does not fit in the file";
@@ -31,6 +32,8 @@ inline constexpr const char* kTooManyValues = "A value-list call passes more tha
 inline constexpr const char* kReturnAtLevel0 = "Return without a routine call (call level 0)";
 inline constexpr const char* kGosubTooDeep = "Local subroutine jumps nested more than 101 deep";
 inline constexpr const char* kSelectorSlot = "Selection slot %d out of range (0 to 10)";
+inline constexpr const char* kNoObject = "%s %d does not exist";
+inline constexpr const char* kArrayNotDeclared = "%s array %d is not declared";
 inline constexpr const char* kBadAddress = "Access violation at address %08X";
 
 }  // namespace ferry::msg

@@ -116,7 +116,6 @@ void reportRuntimeError(const std::string& programName, const std::string& messa
 }
 
 int runProgram(const std::string& path, std::vector<std::string> commandLine) {
-    keepHeapInLowMemory();
     const std::string name = baseName(commandLine.empty() ? path : commandLine[0]);
     Runtime rt;
     rt.stackLimit = prepareInterpreterStack();

@@ -17,6 +17,7 @@
 #include "interp/console/console.h"
 #include "interp/console/text_output.h"
 #include "interp/control_state.h"
+#include "objects/object_registry.h"
 
 namespace ferry {
 
@@ -56,6 +57,9 @@ struct Runtime {
     Store store;
     std::vector<std::unique_ptr<EvalFrame>> evalFrames;  // one per nesting depth, reused
     int evalDepth = 0;
+
+    // --- object system ---
+    ObjectStore objects;
 
     // --- nesting guard: runs and evaluations together ---
     int nesting = 0;

@@ -14,6 +14,7 @@
 #include "interp/assignment.h"
 #include "interp/codes.h"
 #include "interp/statement_table.h"
+#include "objects/object_arrays.h"
 
 namespace ferry {
 namespace {
@@ -96,12 +97,6 @@ void redimVariants(Runtime& rt, ArrayDescriptor& d, const Bounds& b, int32_t n) 
     setShape(d, static_cast<int32_t>(count), b);
 }
 
-// Object arrays (types 30 to 115) belong to the object system; their redimension is handed
-// over here once this version has it.
-[[noreturn]] void redimObjectArray(uint8_t t) {
-    raise(formatMessage(msg::kNotImplemented, formatMessage("Redimensioning object arrays (type %d)", t).c_str()));
-}
-
 // stRedim: [bounds list] [keep marker] [type] [array], and the length for type 8. A keep
 // marker of 11 discards the contents; variants are kept whatever it says.
 void execRedim(Runtime& rt) {
@@ -110,8 +105,10 @@ void execRedim(Runtime& rt) {
     const bool keep = c.u8() != 11;
     const uint8_t t = c.u8();
     const int number = c.i16();
-    if (t >= 30 && t <= 115) redimObjectArray(t);
-    if (t > vtVariant) return;
+    if (t > vtVariant) {
+        if (t >= 30 && t <= 115) redimObjectArray(rt, t, number, b);  // object arrays
+        return;
+    }
     const int32_t length = t == vtFixString ? evalTrunc(rt) : 0;
     ArrayDescriptor& d = arrayDescriptor(rt, t, number);
     const int32_t n = elementCount(b);

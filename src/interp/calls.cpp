@@ -11,6 +11,8 @@
 #include "interp/record_statements.h"
 #include "interp/run.h"
 #include "interp/statement_table.h"
+#include "objects/member_dispatch.h"
+#include "objects/object_arrays.h"
 
 namespace ferry {
 
@@ -53,8 +55,7 @@ uint16_t elementIndex(Runtime& rt, uint8_t kind, int arrayNumber) {
         const int32_t pos = elementPosition(rt, arrayDescriptor(rt, vtVariant, arrayNumber), vtVariant);
         return static_cast<uint16_t>(pos);
     }
-    if (kind < 30 || kind > 115) return 0;
-    raise(formatMessage(msg::kNotImplemented, formatMessage("An element of an object array (type %d)", kind).c_str()));
+    return static_cast<uint16_t>(objectElementIndex(rt, kind, arrayNumber));
 }
 
 // One argument of a call into slot `slot` of frame g: by value (an expression) or by
@@ -218,13 +219,7 @@ void execAssignParam(Runtime& rt) {
         assignArrayElement(rt, static_cast<uint8_t>(k - 13), refSlotIndex(rt, slot));
         return;
     case 29: assignRecordParameterField(rt, refSlotIndex(rt, slot)); return;
-    default: {
-        const uint8_t member = c.u8();
-        // Codes below 30 that name no object: the object dispatch does nothing with them.
-        if (k < 30) return;
-        raise(formatMessage(msg::kNotImplemented,
-                            formatMessage("Member %d of an object parameter (type %d)", member, k).c_str()));
-    }
+    default: execObjectParameter(rt, k, slot); return;  // codes below 30 do nothing there
     }
 }
 

@@ -7,19 +7,15 @@
 #include "host/runtime.h"
 #include "interp/codes.h"
 #include "interp/statement_table.h"
+#include "objects/object_arrays.h"
+#include "objects/object_codes.h"
+#include "objects/object_registry.h"
 
 namespace ferry {
 namespace {
 
 // Scalar declaration codes with a case of their own; the others read nothing after the type.
-bool hasScalarCase(uint8_t t) {
-    if (t <= vtVariant) return true;
-    if (t < 30 || t > 115) return false;
-    switch (t) {
-    case 67: case 73: case 77: case 78: case 81: case 82: case 85: case 103: return false;
-    default: return !(t >= 87 && t <= 99);
-    }
-}
+bool hasScalarCase(uint8_t t) { return t <= vtVariant || declarationReadsIndex(t); }
 
 template <typename List, typename Entry>
 void growUntil(List& list, int index, const Entry& fresh) {
@@ -36,8 +32,11 @@ void growPoolUntil(Bytes& pool, int index, uint8_t t) {
 void declareScalar(Runtime& rt, bool persistent) {
     const uint8_t t = rt.code.u8();
     if (!hasScalarCase(t)) return;
+    if (t > vtVariant) {
+        declareObject(rt, t, rt.code.u16());
+        return;
+    }
     const int index = rt.code.i16();
-    if (t > vtVariant) raise(formatMessage(msg::kNotImplemented, formatMessage("Declaring objects of type %d", t).c_str()));
 
     Store& s = rt.store;
     const bool global = rt.calls.level == 0 || persistent;
@@ -76,7 +75,7 @@ void declareArrayStatement(Runtime& rt) {
     if (t <= vtVariant) {
         declareArray(rt, t, n, b);
     } else if (t >= 30 && t <= 115) {
-        raise(formatMessage(msg::kNotImplemented, formatMessage("Declaring object arrays of type %d", t).c_str()));
+        declareObjectArray(rt, t, n, b);
     }
 }
 

@@ -24,12 +24,16 @@ struct Table {
         registerSystemStatements(fns);
         registerRandomStatements(fns);
         registerArrayStatements(fns);
+        registerMessageStatements(fns);
     }
 };
 
 struct Opcodes {
     OpcodeTable fns{};  // null: an opcode this version does not carry out
-    Opcodes() { registerRecordOpcodes(fns); }
+    Opcodes() {
+        registerRecordOpcodes(fns);
+        registerObjectOpcodes(fns);
+    }
 };
 
 }  // namespace

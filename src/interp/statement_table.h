@@ -29,8 +29,10 @@ void registerConsoleStatements(StatementTable& t);
 void registerSystemStatements(StatementTable& t);
 void registerRandomStatements(StatementTable& t);
 void registerArrayStatements(StatementTable& t);
+void registerMessageStatements(StatementTable& t);
 
 // Register functions of the modules that own top-level opcodes.
 void registerRecordOpcodes(OpcodeTable& t);
+void registerObjectOpcodes(OpcodeTable& t);
 
 }  // namespace ferry

@@ -1,6 +1,5 @@
 #include "platform/process_memory.h"
 
-#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -8,11 +7,6 @@
 #include <vector>
 
 namespace ferry {
-
-void keepHeapInLowMemory() {
-    mallopt(M_MMAP_MAX, 0);  // no block of its own for large requests: all from the brk heap
-    mallopt(M_ARENA_MAX, 1);
-}
 
 uintptr_t prepareInterpreterStack() {
     // The kernel leaves at least 128 MiB below the main stack for it to grow into; ask for

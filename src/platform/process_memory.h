@@ -1,15 +1,11 @@
-// Process-wide memory arrangements made once at start-up, before any table is built.
+// What the interpreter asks of the process beyond its allocations: room on the stack for
+// deep nesting, and checked reads through addresses a program supplies. (Where program-
+// visible blocks live is platform/low_memory.h.)
 #pragma once
 
 #include <cstdint>
 
 namespace ferry {
-
-// Keeps every heap block in the low 2 GiB of the address space. Ferry is linked at a fixed
-// low address and its heap grows from just above the program (brk); with the large-block
-// mmap path turned off, every block the heap hands out stays there, so the addresses of
-// pool elements, string bytes and record bytes survive a signed 32-bit variable.
-void keepHeapInLowMemory();
 
 // Makes room for deep nesting on the interpreter's stack (the main thread's stack grows on
 // demand up to its limit) and returns the lowest stack address the interpreter may use;

@@ -175,12 +175,6 @@ TEST_F(ArrayStatements, RedimOfVariantsAlwaysKeeps) {
     EXPECT_EQ(rt.store.variants[106].kind, 6);
 }
 
-TEST_F(ArrayStatements, ObjectArraysCannotBeRedimensionedYet) {
-    ByteCode c;
-    redim(c, 40, 0, {3}, false);
-    EXPECT_EQ(runError(c), "Redimensioning object arrays (type 40) is not supported by this version of Ferry");
-}
-
 TEST_F(ArrayStatements, SortsLongsBothWaysAndDwordsAsSigned) {
     ByteCode c;
     declare(c, 3, 0, {2});

@@ -11,6 +11,7 @@
 #include "interp/codes.h"
 #include "listing/shape.h"
 #include "listing_helpers.h"
+#include "objects/object_codes.h"
 
 namespace ferry {
 namespace {
@@ -173,6 +174,28 @@ TEST(CodeTables, TokensAndBuiltinsConsumeExactlyTheirShapes) {
                   true, cov);
     }
     EXPECT_GT(cov.checked, 200);
+    for (const auto& u : cov.unchecked) std::printf("not checked: %s\n", u.c_str());
+}
+
+// Every member of every catalogued object type, on both sides, as object 0 of its type.
+TEST(CodeTables, ObjectMembersConsumeExactlyTheirRows) {
+    Coverage cov;
+    int catalogued = 0;
+    for (int type = 30; type <= 115; ++type) {
+        if (!hasMemberTable(static_cast<uint8_t>(type))) continue;
+        for (int code = 0; code < 256; ++code) {
+            const MemberInfo& m = memberInfo(static_cast<uint8_t>(type), static_cast<uint8_t>(code));
+            if (!m.defined()) continue;
+            ++catalogued;
+            const std::string name = std::string(objectTypeInfo(static_cast<uint8_t>(type)).className) + "." + std::string(m.name);
+            const auto t = static_cast<uint8_t>(type), c = static_cast<uint8_t>(code);
+            if (const listing::ShapeNode* s = listing::memberShapeOf(t, c, false))
+                checkCode(name + " statement", {opObject, t, 0, 0, c}, *s, false, cov);
+            if (const listing::ShapeNode* s = listing::memberShapeOf(t, c, true))
+                checkCode(name + " expression", {tkMember, t, 0, 0, c}, *s, true, cov);
+        }
+    }
+    EXPECT_GT(cov.checked, catalogued / 2);
     for (const auto& u : cov.unchecked) std::printf("not checked: %s\n", u.c_str());
 }
 

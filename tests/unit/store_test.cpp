@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "listing_helpers.h"
-#include "platform/process_memory.h"
 
 namespace ferry {
 namespace {
@@ -52,19 +51,8 @@ TEST(Store, VariantArraysKeepTheFirst101CellsForScalars) {
     EXPECT_EQ(rt.store.variants.size(), 101u + 4u);  // Trunc(E) + 1 cells
 }
 
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__has_feature)
-#define FERRY_LOW_HEAP 1
-#elif defined(__has_feature)
-#if !__has_feature(address_sanitizer)
-#define FERRY_LOW_HEAP 1
-#endif
-#endif
-
-#ifdef FERRY_LOW_HEAP
-// Programs keep the addresses of variables in signed 32-bit variables. (The sanitizer builds
-// use their own allocator, which places blocks high; the check is for the real build.)
+// Programs keep the addresses of variables in signed 32-bit variables.
 TEST(Store, PoolElementsAndStringBytesLiveBelow2GiB) {
-    keepHeapInLowMemory();
     Runtime rt;
     testing::runListing(rt, "code stDeclare 0 3 [ 300000 ] 0 11 7 0 stDeclare 0 1 0 0 "
                             "opAssignVar 0 0 [ \"a text long enough to leave the string object\" ] opEndRun opEndRun");
@@ -73,7 +61,6 @@ TEST(Store, PoolElementsAndStringBytesLiveBelow2GiB) {
     EXPECT_LT(last, uintptr_t{1} << 31);
     EXPECT_LT(text, uintptr_t{1} << 31);
 }
-#endif
 
 }  // namespace
 }  // namespace ferry

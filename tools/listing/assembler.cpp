@@ -12,6 +12,7 @@
 #include <string>
 
 #include "interp/codes.h"
+#include "objects/object_codes.h"
 #include "listing/listing.h"
 #include "listing/shape.h"
 
@@ -121,6 +122,7 @@ public:
     bool nestedRun() override;
     bool unknown() override;
     bool atEnd() override;
+    bool memberCode(uint8_t type, int64_t& value) override;
 
 private:
     Assembler& a_;
@@ -450,7 +452,9 @@ public:
     }
 };
 
-bool TextReader::atEnd() { return a_.peek().kind == Tok::End; }
+// The image ends here: at the end of the listing, or where `]!` says an expression ran to
+// the end of the image (the disassembler's lists and markers stop there too).
+bool TextReader::atEnd() { return a_.peek().kind == Tok::End || a_.peekWord("]!"); }
 
 void TextReader::operand(const ShapeNode& node) {
     if (a_.frames.empty()) return;
@@ -568,8 +572,22 @@ bool TextReader::nestedRun() {
     return true;
 }
 
+// A member code: the member's name within its type, or a number.
+bool TextReader::memberCode(uint8_t type, int64_t& value) {
+    const Tok& t = a_.peek();
+    if (t.kind == Tok::Word && !parseInt(t.text, value)) {
+        const int code = memberByName(type, t.text);
+        if (code < 0) a_.fail("object type " + std::to_string(type) + " has no member '" + t.text + "'");
+        ++a_.i;
+        value = code;
+        a_.out.push_back(static_cast<uint8_t>(code));
+        return true;
+    }
+    return number(Prim::Byte, value);
+}
+
 bool TextReader::unknown() {
-    a_.fail("these operands belong to the object system, which this assembler does not know yet; write them with db { }");
+    a_.fail("this assembler does not decode these operands yet; write them with db { }");
 }
 
 }  // namespace

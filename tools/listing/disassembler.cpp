@@ -1,7 +1,7 @@
 // The disassembler: walks the image as the runtime reads it — sections, then statements,
 // expressions and built-in operands by the shapes of the code tables — and prints each code
-// by its name. Whatever it cannot decode (operands only the object system knows, a statement
-// cut off by the end of the image) is printed as raw bytes, so the listing always assembles
+// by its name, object members by their names. Whatever it cannot decode (operands this
+// version does not know, a statement cut off by the end of the image) is printed as raw bytes, so the listing always assembles
 // back to the same image.
 #include <charconv>
 #include <cmath>
@@ -12,6 +12,7 @@
 #include <string>
 
 #include "interp/codes.h"
+#include "objects/object_codes.h"
 #include "listing/listing.h"
 #include "listing/shape.h"
 
@@ -121,6 +122,7 @@ public:
     bool nestedRun() override;
     bool unknown() override { return false; }
     bool atEnd() override;
+    bool memberCode(uint8_t type, int64_t& value) override;
 
 private:
     Disassembler& d_;
@@ -275,6 +277,16 @@ public:
 };
 
 bool ByteReader::atEnd() { return d_.pos >= d_.img.size(); }
+
+// A member code by its name when the object type has that member.
+bool ByteReader::memberCode(uint8_t type, int64_t& value) {
+    if (d_.pos >= d_.img.size()) return false;
+    value = d_.img[d_.pos++];
+    const MemberInfo& info = memberInfo(type, static_cast<uint8_t>(value));
+    out_ += ' ';
+    out_ += info.defined() ? std::string(info.name) : std::to_string(value);
+    return true;
+}
 
 bool ByteReader::number(Prim kind, int64_t& value) {
     const auto& img = d_.img;

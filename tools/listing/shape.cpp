@@ -6,19 +6,21 @@
 #include <string>
 
 #include "interp/codes.h"
+#include "objects/object_codes.h"
 
 namespace ferry::listing {
 namespace {
 
 constexpr NamedShape kNamedShapes[] = {
-    {"arg", "b{13-28:h{65535:b|*:}|9,29-255:h{65535:b|*:b{3,29,38:S|*:}}|*:E}",
+    {"arg", "b{13-28:h{65535:b|*:}|9,29-255:h{65535:b|*:b{3,29,38:^2{9:S|*:^2e}|*:}}|*:E}",
      "a call argument. Its kind byte says how it is passed: 0 to 8 and 10 to 12 by value (an "
      "expression follows; a text goes to the string slot, a number to the numeric slot); 9 (a "
      "variant), 13 to 28 (an array of variable type kind - 13) and 29 to 255 (a record, or an object "
      "of that type code) by reference: a 16-bit index follows, and -1 (65535) means a slot byte "
      "follows whose by-reference slot of the running routine is passed on. For kinds 9 and 29 and "
-     "above a selector byte follows the index; 3, 29 and 38 select an element of a variant, object "
-     "or record array by the subscript list after it"},
+     "above a selector byte follows the index; 3, 29 and 38 select an element of a variant or "
+     "object array by the subscripts after it (a subscript list for a variant array, the element "
+     "subscripts of the object type otherwise)"},
     {"field", "{1-7:|8:E|*:L b h ^1{21:E|*:}}",
      "a field of a record declaration, after its field-type marker: numeric types 1 to 7 read "
      "nothing more, a fixed-length string (8) its length expression, any other marker a bounds "
@@ -48,7 +50,15 @@ constexpr NotationEntry kNotation[] = {
     {"C", "case items, as many expressions as the last value read: a kind and an expression; kinds other than 2 and 19 are ranges with a byte and a second expression", "the items in order"},
     {"B", "a built-in function number, then that function's operands", "its name (`bfMid`) or `#N`, then its operands"},
     {"N", "the nested run after a call: when a byte 33 follows, statements up to the one that ends the run", "`<<` statements `>>`"},
-    {"?", "operands of the object system, not known to this version of the tables", "raw bytes with `db { }`"},
+    {"?", "operands this version does not decode", "raw bytes with `db { }`"},
+    {"K", "a member code of the object type named by operand 0 (or by the operand a prefix N or ^N selects)", "the member's name or its number"},
+    {"M", "the statement operands of that member (its row in the member tables)", "its operands"},
+    {"X", "the expression operands of that member", "its operands"},
+    {"e", "the subscripts of an element of an object array of the type the operand names (nothing for types whose elements cannot be addressed)", "the subscripts"},
+    {"O", "an object reference: a kind byte (12 a parameter slot, 29 an object-array element, other direct), a type byte, then the index, slot or array number with its subscripts", "its parts in order"},
+    {"T", "a type-first object reference: a type byte, a kind byte, then as an object reference", "its parts in order"},
+    {"R", "a rectangle reference: a type byte, a kind byte, then a slot byte (kind 12) or a 16-bit record index", "its parts in order"},
+    {"Q", "an object list: type byte, kind byte and index (or slot) per object, until a type byte 11", "its parts in order"},
     {"{v:shape|v-w,x:shape|*:shape}", "a choice on the last value read: the first arm whose values hold it, `*` for any other value", "the operands of the chosen arm"},
     {"K{...}", "a choice on operand K (counted from 0)", "as a choice"},
     {"^N{...}", "a choice on the value read N values before the last", "as a choice"},
@@ -110,11 +120,11 @@ private:
         if (c == '^') {
             ++i_;
             const int64_t back = number();
-            return parseChoice(static_cast<int>(-1 - back));
+            return parseSelected(static_cast<int>(-1 - back));
         }
         if (digit()) {
             const int64_t operand = number();
-            return parseChoice(static_cast<int>(operand));
+            return parseSelected(static_cast<int>(operand));
         }
         if (c == 'r' && i_ + 1 < s_.size() && s_[i_ + 1] >= '0' && s_[i_ + 1] <= '9') {
             ++i_;
@@ -146,6 +156,7 @@ private:
         ShapeNode n;
         n.kind = ShapeNode::Kind::Prim;
         n.prim = static_cast<Prim>(c);
+        n.selector = 0;
         if (i_ < s_.size() && s_[i_] == '\'') {  // the operand's name
             const size_t close = s_.find('\'', i_ + 1);
             if (close == std::string_view::npos) fail("' expected");
@@ -153,6 +164,16 @@ private:
             i_ = close + 1;
         }
         return n;
+    }
+
+    // A selector prefix: a choice, or one of the prims that name an object type.
+    ShapeNode parseSelected(int selector) {
+        if (i_ < s_.size() && (s_[i_] == 'K' || s_[i_] == 'M' || s_[i_] == 'X' || s_[i_] == 'e')) {
+            ShapeNode n = parseItem();
+            n.selector = selector;
+            return n;
+        }
+        return parseChoice(selector);
     }
 
     ShapeNode parseParenthesized() {
@@ -210,6 +231,66 @@ private:
     size_t i_ = 0;
 };
 
+int64_t selected(const std::vector<int64_t>& values, int selector) {
+    const int64_t idx = selector >= 0 ? selector : static_cast<int64_t>(values.size()) + selector;
+    return idx >= 0 && idx < static_cast<int64_t>(values.size()) ? values[static_cast<size_t>(idx)] : 0;
+}
+
+bool walkSubscripts(OperandIO& io) {
+    int64_t count = 0;
+    if (!io.number(Prim::Byte, count)) return false;
+    for (int64_t k = 0; k < (count < 1 ? 1 : count); ++k)
+        if (!io.expression()) return false;
+    return true;
+}
+
+// After the kind byte of an object reference: a slot (kind 12), an array number and the
+// element's subscripts (kind 29), or an index.
+bool walkReferenced(OperandIO& io, int64_t kind, int64_t type) {
+    int64_t v = 0;
+    if (kind == 12) return io.number(Prim::Byte, v);
+    if (!io.number(Prim::Half, v)) return false;
+    if (kind == 29 && objectTypeInfo(static_cast<uint8_t>(type)).arrayElements) return walkSubscripts(io);
+    return true;
+}
+
+bool walkObjectPrim(Prim p, int selector, OperandIO& io, std::vector<int64_t>& values) {
+    int64_t kind = 0, type = 0, v = 0;
+    switch (p) {
+    case Prim::MemberCode:
+        if (!io.memberCode(static_cast<uint8_t>(selected(values, selector)), v)) return false;
+        values.push_back(v);
+        return true;
+    case Prim::StatementMember:
+    case Prim::ExpressionMember: {
+        const ShapeNode* s = memberShapeOf(static_cast<uint8_t>(selected(values, selector)),
+                                           static_cast<uint8_t>(values.empty() ? 0 : values.back()),
+                                           p == Prim::ExpressionMember);
+        std::vector<int64_t> own;
+        return !s || walkShape(*s, io, own);
+    }
+    case Prim::ElementSubscripts:
+        type = selected(values, selector);
+        if (objectTypeInfo(static_cast<uint8_t>(type)).arrayElements) return walkSubscripts(io);
+        return true;
+    case Prim::ObjectRef:
+        return io.number(Prim::Byte, kind) && io.number(Prim::Byte, type) && walkReferenced(io, kind, type);
+    case Prim::TypeFirstRef:
+        return io.number(Prim::Byte, type) && io.number(Prim::Byte, kind) && walkReferenced(io, kind, type);
+    case Prim::RectangleRef:
+        return io.number(Prim::Byte, type) && io.number(Prim::Byte, kind) &&
+               io.number(kind == 12 ? Prim::Byte : Prim::Half, v);
+    case Prim::ObjectList:
+        for (;;) {
+            if (io.atEnd()) return true;
+            if (!io.number(Prim::Byte, type)) return false;
+            if (type == 11) return true;
+            if (!io.number(Prim::Byte, kind) || !io.number(kind == 12 ? Prim::Byte : Prim::Half, v)) return false;
+        }
+    default: return false;
+    }
+}
+
 bool walkPrim(Prim p, OperandIO& io, std::vector<int64_t>& values) {
     int64_t v = 0;
     switch (p) {
@@ -226,13 +307,7 @@ bool walkPrim(Prim p, OperandIO& io, std::vector<int64_t>& values) {
             if (!io.number(Prim::Byte, separator)) return false;
             if (separator == 11 || io.atEnd()) return true;
         }
-    case Prim::Subscripts: {
-        int64_t count = 0;
-        if (!io.number(Prim::Byte, count)) return false;
-        for (int64_t k = 0; k < (count < 1 ? 1 : count); ++k)
-            if (!io.expression()) return false;
-        return true;
-    }
+    case Prim::Subscripts: return walkSubscripts(io);
     case Prim::CaseItems: {
         // Items until the expression count (the last value) is reached: [kind] [E], and for
         // a range [kind] [E] [byte] [E].
@@ -279,7 +354,15 @@ std::string primName(Prim p) {
     case Prim::CaseItems: return "case items";
     case Prim::Builtin: return "a built-in function";
     case Prim::NestedRun: return "a nested run";
-    case Prim::Unknown: return "object-system operands";
+    case Prim::Unknown: return "operands this version does not decode";
+    case Prim::MemberCode: return "a member code";
+    case Prim::StatementMember: return "the member's statement operands";
+    case Prim::ExpressionMember: return "the member's expression operands";
+    case Prim::ElementSubscripts: return "the element's subscripts";
+    case Prim::ObjectRef: return "an object reference";
+    case Prim::TypeFirstRef: return "a type-first object reference";
+    case Prim::RectangleRef: return "a rectangle reference";
+    case Prim::ObjectList: return "an object list";
     }
     return "an operand";
 }
@@ -352,7 +435,12 @@ bool walkShape(const ShapeNode& shape, OperandIO& io, std::vector<int64_t>& valu
     switch (shape.kind) {
     case ShapeNode::Kind::Prim:
         io.operand(shape);
-        return walkPrim(shape.prim, io, values);
+        switch (shape.prim) {
+        case Prim::MemberCode: case Prim::StatementMember: case Prim::ExpressionMember: case Prim::ElementSubscripts:
+        case Prim::ObjectRef: case Prim::TypeFirstRef: case Prim::RectangleRef: case Prim::ObjectList:
+            return walkObjectPrim(shape.prim, shape.selector, io, values);
+        default: return walkPrim(shape.prim, io, values);
+        }
     case ShapeNode::Kind::Seq:
         for (const ShapeNode& item : shape.items)
             if (!walkShape(item, io, values)) return false;
@@ -399,6 +487,45 @@ const ShapeNode& shapeOf(Table table, uint8_t number) {
         return all;
     }();
     return shapes[static_cast<int>(table)][number];
+}
+
+std::string memberNotationToShape(std::string_view notation) {
+    std::string shape;
+    size_t i = 0;
+    while (i < notation.size()) {
+        if (notation[i] == ' ' || notation[i] == ',') {
+            ++i;
+            continue;
+        }
+        size_t end = i;
+        while (end < notation.size() && notation[end] != ' ' && notation[end] != ',') ++end;
+        const std::string_view op = notation.substr(i, end - i);
+        i = end;
+        const char* part = nullptr;
+        if (op == "n" || op == "n:8" || op == "n:16" || op == "nR" || op == "f" || op == "s" || op == "v") part = "E";
+        else if (op == "o") part = "O";
+        else if (op == "ol") part = "Q";
+        else if (op == "to") part = "T";
+        else if (op == "rect") part = "R";
+        else if (op == "h") part = "a";
+        else if (op == "r" || op == "b") part = "b";
+        else if (op == "nl") part = "m(E)";
+        else throw std::invalid_argument("member operand \"" + std::string(op) + "\" is not in the member notation");
+        if (!shape.empty()) shape += ' ';
+        shape += part;
+    }
+    return shape;
+}
+
+const ShapeNode* memberShapeOf(uint8_t type, uint8_t code, bool expressionSide) {
+    static std::map<int, ShapeNode> cache;
+    const MemberInfo& info = memberInfo(type, code);
+    if (expressionSide ? !info.hasExpression() : !info.hasStatement()) return nullptr;
+    const int key = type * 512 + code * 2 + (expressionSide ? 1 : 0);
+    auto it = cache.find(key);
+    if (it == cache.end())
+        it = cache.emplace(key, parseShape(memberNotationToShape(expressionSide ? info.expressionShape : info.statementShape))).first;
+    return &it->second;
 }
 
 }  // namespace ferry::listing

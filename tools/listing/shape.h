@@ -5,7 +5,12 @@
 // Notation (docs/listing-format.md): b byte, h 16-bit, d 32-bit, j jump offset, a code
 // address, f single, F double, s literal text (16-bit length + bytes), E expression,
 // L bounds list, S subscript list, C case items, B built-in number + its operands,
-// N the nested run a byte 33 starts, ? operands the object system defines,
+// N the nested run a byte 33 starts, ? operands this version does not decode,
+// K a member code and M / X its statement / expression operands (the member of the object
+// type named by operand 0, or by the operand a prefix N or ^N selects, as for choices),
+// e the subscripts of an element of an object array (nothing for types whose elements
+// cannot be addressed) of the type that operand names,
+// O object reference, T type-first object reference, R rectangle reference, Q object list,
 // {sel:shape|...|*:shape} a choice on the last value read (K{ on operand K, ^N{ on the Nth
 // most recent), rK(shape) shape repeated operand-K times, m(shape) a marker list
 // (a byte; while it is not 11: shape, then the next byte), $name a named sub-shape.
@@ -26,7 +31,8 @@ namespace ferry::listing {
 enum class Prim : char {
     Byte = 'b', Half = 'h', Dword = 'd', Jump = 'j', Address = 'a', Single = 'f', Double = 'F',
     Text = 's', Expr = 'E', Bounds = 'L', Subscripts = 'S', CaseItems = 'C', Builtin = 'B',
-    NestedRun = 'N', Unknown = '?',
+    NestedRun = 'N', Unknown = '?', MemberCode = 'K', StatementMember = 'M', ExpressionMember = 'X',
+    ElementSubscripts = 'e', ObjectRef = 'O', TypeFirstRef = 'T', RectangleRef = 'R', ObjectList = 'Q',
 };
 
 struct ShapeArm;
@@ -37,7 +43,8 @@ struct ShapeNode {
     std::string_view label;        // Prim: the operand's name, when the table gives one
     std::string_view named;        // Seq: the $name it was expanded from
     std::vector<ShapeNode> items;  // Seq: the items; Repeat, MarkerList: one Seq
-    // Choice: the selector (operand index >= 0, or -1 - N for the Nth most recent value),
+    // Choice, and the prims K, M, X, e: the selector (operand index >= 0, or -1 - N for the
+    // Nth most recent value; 0 when none is written),
     // and the arms as value ranges (empty = the default arm) with their shapes.
     int selector = -1;
     std::vector<ShapeArm> arms;
@@ -94,6 +101,9 @@ public:
     virtual bool nestedRun() = 0;
     virtual bool unknown() = 0;
     virtual bool atEnd() = 0;
+    // A member code of object type `type`; the listing names it when the type has a member
+    // of that code.
+    virtual bool memberCode(uint8_t /*type*/, int64_t& value) { return number(Prim::Byte, value); }
 };
 
 // Walks a parsed shape over an operand source; `values` collects the numeric operands in
@@ -103,5 +113,13 @@ bool walkShape(const ShapeNode& shape, OperandIO& io, std::vector<int64_t>& valu
 // The parsed shapes of the code tables, by kind and number (cached).
 enum class Table { Opcode, Statement, Token, Builtin };
 const ShapeNode& shapeOf(Table table, uint8_t number);
+
+// The operands of member `code` of object `type` on one side, converted from the member
+// notation of its catalogue row (null when the side reads nothing: no such member, or "-").
+const ShapeNode* memberShapeOf(uint8_t type, uint8_t code, bool expressionSide);
+
+// The listing shape of a row in the member notation (throws std::invalid_argument on an
+// operand kind the notation does not have).
+std::string memberNotationToShape(std::string_view notation);
 
 }  // namespace ferry::listing

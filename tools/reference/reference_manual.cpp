@@ -5,6 +5,7 @@
 #include "interp/codes.h"
 #include "interp/value_tables.h"
 #include "listing/shape.h"
+#include "objects/object_codes.h"
 
 namespace ferry::reference {
 namespace {
@@ -77,6 +78,50 @@ void valueTable(std::string& out, const ValueTable& table) {
     out += "\n";
 }
 
+const char* storageName(ObjectStorage s) {
+    switch (s) {
+    case ObjectStorage::List: return "list";
+    case ObjectStorage::Table: return "table";
+    case ObjectStorage::Records: return "records";
+    case ObjectStorage::Global: return "one instance";
+    case ObjectStorage::None: break;
+    }
+    return "";
+}
+
+// The object types, then the member table of each type that has one, from the object
+// system's catalogue: a member table added there appears here.
+void objectTables(std::string& out) {
+    out += "## Object types\n\nThe type codes programs name objects by (`src/objects/object_types.def`); "
+           "a type's members follow in its own table below when the catalogue has one.\n\n"
+           "| Code | Class | Storage | Meaning |\n|---|---|---|---|\n";
+    for (int t = 0; t < 256; ++t) {
+        const ObjectTypeInfo& info = objectTypeInfo(static_cast<uint8_t>(t));
+        if (!info.defined()) continue;
+        std::string storage = storageName(info.storage);
+        if (info.storage == ObjectStorage::Table || info.storage == ObjectStorage::Records)
+            storage += " of " + std::to_string(info.capacity);
+        out += "| " + std::to_string(t) + " | `" + std::string(info.className) + "` | " + storage + " | " +
+               cell(info.meaning) + " |\n";
+    }
+    out += "\n";
+    for (int t = 0; t < 256; ++t) {
+        const auto type = static_cast<uint8_t>(t);
+        if (!hasMemberTable(type)) continue;
+        out += "### Members of " + std::to_string(t) + " `" + std::string(objectTypeInfo(type).className) +
+               "`\n\nOperands in the member notation (docs/architecture.md); `-`: the side does nothing with "
+               "the code.\n\n| Code | Name | Statement operands | Expression operands | Meaning |\n|---|---|---|---|---|\n";
+        for (int c = 0; c < 256; ++c) {
+            const MemberInfo& m = memberInfo(type, static_cast<uint8_t>(c));
+            if (!m.defined()) continue;
+            auto operands = [](std::string_view s) { return s.empty() ? std::string("none") : code(s); };
+            out += "| " + std::to_string(c) + " | `" + std::string(m.name) + "` | " + operands(m.statementShape) +
+                   " | " + operands(m.expressionShape) + " | " + cell(m.meaning) + " |\n";
+        }
+        out += "\n";
+    }
+}
+
 }  // namespace
 
 std::string referenceManual() {
@@ -89,10 +134,11 @@ std::string referenceManual() {
         "Contents: operand shapes";
     for (const CodeTable& t : codeTables()) out += ", " + std::string(t.title);
     for (const ValueTable& t : valueTables()) out += ", " + std::string(t.title);
-    out += ".\n\n";
+    out += ", Object types and their members.\n\n";
     notation(out);
     for (const CodeTable& t : codeTables()) codeTable(out, t);
     for (const ValueTable& t : valueTables()) valueTable(out, t);
+    objectTables(out);
     return out;
 }
 

@@ -58,6 +58,7 @@ void restoreOutput() {
     char buf[128];
     char* p = buf;
     if (c & pushedKeyboardProtocol) put(p, "\x1b[<u");
+    if (c & enteredAlternateScreen) put(p, "\x1b[?1049l");
     if (finalRow > 0) {
         put(p, "\x1b[");
         putNumber(p, finalRow);

@@ -23,6 +23,7 @@ enum OutputChange : unsigned {
     changedCursorShape = 4,
     pushedKeyboardProtocol = 8,
     pushedTitle = 16,
+    enteredAlternateScreen = 32,  // a dialog shows on the alternate screen
 };
 void noteOutputChange(unsigned changes);
 void forgetOutputChange(unsigned changes);
