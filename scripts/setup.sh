@@ -11,6 +11,7 @@ packages=(
   clang libclang-rt-dev            # the fuzz target and the sanitizer build
   libgtest-dev libgmock-dev libbenchmark-dev
   libffi-dev
+  libsqlite3-dev                   # the registry object's store
   python3                          # the program-test driver and the benchmark script
   tmux                             # terminal tests under a real pseudo-terminal
   lua5.4                           # the benchmark peer

@@ -18,6 +18,9 @@ Expectations, anywhere in the listing:
   ;! env: NAME=VALUE   an environment variable for the program
   ;! trailer: N        pack by hand with N as the length trailer (for malformed files)
   ;! no-roundtrip      skip the disassembly round trip
+  ;! runs: N          run the program N times in a row (expected output: all runs')
+  ;! scratch           run in a fresh empty folder (the current directory, and
+                       XDG_DATA_HOME so the registry and drive folders start empty too)
   ;! foreign-runtime   run with `ferry run` from a file that has another runtime in front of
                        the image (as the old compiler's Windows executables do)
 """
@@ -25,6 +28,7 @@ import argparse
 import os
 import re
 import shlex
+import shutil
 import subprocess
 import sys
 from pathlib import Path
@@ -51,7 +55,7 @@ def unescape(s: str) -> bytes:
 
 def parse_expectations(text: str):
     exp = {"stdout": b"", "exit": 0, "stderr": None, "args": [], "stdin": b"", "env": {},
-           "trailer": None, "roundtrip": True, "foreign": False}
+           "trailer": None, "roundtrip": True, "foreign": False, "scratch": False, "runs": 1}
     for line in text.splitlines():
         s = line.strip()
         m = re.match(r";([>|\-])( ?)(.*)$", s)
@@ -80,6 +84,10 @@ def parse_expectations(text: str):
             exp["roundtrip"] = False
         elif key == "foreign-runtime":
             exp["foreign"] = True
+        elif key == "scratch":
+            exp["scratch"] = True
+        elif key == "runs":
+            exp["runs"] = int(value)
     return exp
 
 
@@ -142,7 +150,18 @@ def main():
 
     env = dict(os.environ)
     env.update(exp["env"])
-    r = run(run_cmd + exp["args"], input=exp["stdin"], env=env)
+    cwd = None
+    if exp["scratch"]:
+        scratch = Path(f"{stem}.scratch")
+        shutil.rmtree(scratch, ignore_errors=True)
+        scratch.mkdir(parents=True)
+        cwd = str(scratch)
+        env["XDG_DATA_HOME"] = str(scratch.resolve() / "data")
+        run_cmd = [str(Path(c).resolve()) if c == str(exe) else c for c in run_cmd]
+    r = run(run_cmd + exp["args"], input=exp["stdin"], env=env, cwd=cwd)
+    for _ in range(exp["runs"] - 1):  # later runs see what the earlier ones left behind
+        again = run(run_cmd + exp["args"], input=exp["stdin"], env=env, cwd=cwd)
+        r = subprocess.CompletedProcess(again.args, again.returncode, r.stdout + again.stdout, r.stderr + again.stderr)
     if r.stdout != exp["stdout"]:
         failures.append(f"standard output differs\n  expected: {exp['stdout']!r}\n  actual:   {r.stdout!r}")
     if r.returncode != exp["exit"]:

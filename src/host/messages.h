@@ -16,6 +16,14 @@ inline constexpr const char* kNotAFloat = "'%s' is not a valid floating point va
 inline constexpr const char* kFormatInvalid = "Format '%s' invalid or incompatible with argument";
 inline constexpr const char* kFormatNoArgument = "No argument for format '%s'";
 inline constexpr const char* kStreamRead = "Stream read error";
+inline constexpr const char* kStreamWrite = "Stream write error";
+inline constexpr const char* kCannotOpenFile = "Cannot open file %s";
+inline constexpr const char* kCannotCreateFile = "Cannot create file %s";
+inline constexpr const char* kSortedListOperation = "Operation not allowed on sorted string list";
+inline constexpr const char* kListDuplicates = "String list does not allow duplicates";
+inline constexpr const char* kRegistryGetData = "Failed to get data for '%s'";
+inline constexpr const char* kRegistryDataType = "Invalid data type for '%s'";
+inline constexpr const char* kRegistrySetData = "Failed to set data for '%s'";
 inline constexpr const char* kInvalidCast = "Invalid class typecast";
 
 // Ferry's own reports.
@@ -32,6 +40,9 @@ inline constexpr const char* kTooManyValues = "A value-list call passes more tha
 inline constexpr const char* kReturnAtLevel0 = "Return without a routine call (call level 0)";
 inline constexpr const char* kGosubTooDeep = "Local subroutine jumps nested more than 101 deep";
 inline constexpr const char* kSelectorSlot = "Selection slot %d out of range (0 to 10)";
+inline constexpr const char* kNumberWidth = "Number width %d out of range (0 to 8)";
+inline constexpr const char* kStreamElementType = "Stream elements of variable type %d are not allowed";
+inline constexpr const char* kRegistryStore = "Registry store %s: %s";
 inline constexpr const char* kNoObject = "%s %d does not exist";
 inline constexpr const char* kArrayNotDeclared = "%s array %d is not declared";
 inline constexpr const char* kBadAddress = "Access violation at address %08X";

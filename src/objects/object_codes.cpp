@@ -53,6 +53,18 @@ const MemberRow kNotifyIconMembers[] = {
 const MemberRow kApplicationMembers[] = {
 #include "services/application_members.def"
 };
+const MemberRow kFileStreamMembers[] = {
+#include "services/file_stream_members.def"
+};
+const MemberRow kMemoryStreamMembers[] = {
+#include "services/memory_stream_members.def"
+};
+const MemberRow kRegistryMembers[] = {
+#include "services/registry_members.def"
+};
+const MemberRow kStringListMembers[] = {
+#include "services/string_list_members.def"
+};
 
 #undef FERRY_MEMBER
 
@@ -63,8 +75,12 @@ struct TypeMembers {
 
 // Every type's member table. A module that adds a type adds its .def above and a line here.
 const TypeMembers kCatalogue[] = {
+    {46, kFileStreamMembers},
+    {47, kMemoryStreamMembers},
     {68, kRectangleMembers},
     {71, kNotifyIconMembers},
+    {72, kRegistryMembers},
+    {74, kStringListMembers},
     {85, kApplicationMembers},
 };
 

@@ -54,6 +54,9 @@ std::array<TypeRegistration, 256>& registrations() {
         registerRectangleRecords();
         registerNotifyIconRecords();
         registerApplicationObject();
+        registerStreams();
+        registerRegistry();
+        registerStringLists();
     }
     return regs;
 }

@@ -8,5 +8,8 @@ namespace ferry {
 void registerRectangleRecords();
 void registerNotifyIconRecords();
 void registerApplicationObject();
+void registerStreams();      // file and memory streams (46, 47)
+void registerRegistry();     // the registry object (72)
+void registerStringLists();  // string lists (74)
 
 }  // namespace ferry

@@ -4,6 +4,8 @@
 // expressions) and run in a runtime with variables 0 of every type declared.
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+
 #include <string>
 #include <vector>
 
@@ -12,6 +14,8 @@
 #include "listing/shape.h"
 #include "listing_helpers.h"
 #include "objects/object_codes.h"
+#include "objects/object_registry.h"
+#include "services/streams.h"
 
 namespace ferry {
 namespace {
@@ -62,8 +66,14 @@ void prepare(Runtime& rt) {
         setup += "stDeclare 0 1 " + std::to_string(t) + " 0" + (t == 8 ? " [ 3 ] " : " ");
         setup += "stDeclare 0 3 [ 20 ] 0 11 " + std::to_string(t) + " 0" + (t == 8 ? " [ 3 ] " : " ");
     }
+    // Object 0 of the stream, registry and string-list types, and a file stream in slot 0
+    // (on an anonymous file: a sandboxed run opens no named files).
+    setup += "stDeclare 0 1 47 0 stDeclare 0 1 72 0 stDeclare 0 1 74 0 ";
     setup += "opEndRun opEndRun";
     testing::runListing(rt, setup);
+    TypeStorage& files = typeStorage(rt, 46);
+    files.owned.push_back(std::make_unique<TFileStream>(memfd_create("file stream 0", MFD_CLOEXEC)));
+    files.entries[0] = files.owned.back().get();
     auto local = std::make_unique<LocalRecord>();
     for (int t = 1; t <= 7; ++t) local->pools[t].assign(8, 0);
     local->strings.resize(1);

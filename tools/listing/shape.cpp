@@ -31,6 +31,17 @@ constexpr NamedShape kNamedShapes[] = {
     {"recsource", "b{12:b|37:h|*:h S}",
      "the source of a record copy: 12 and a parameter slot, 37 and a record, or any other byte "
      "and a record array with the subscripts of its element"},
+    {"source", "b b{12:b|*:h} b E b",
+     "the source of a stream copy (member tables write it [source]): type, kind, a slot (kind 12) "
+     "or an index, a byte, the count expression, a byte"},
+    {"elements", "b{3:b h|*:b b} S E",
+     "array elements: the form, the element type, the array (form 3) or a slot, the subscripts, the count"},
+    {"arrayfield", "b{37:h b h|38:h S b h|*:b b}",
+     "a record's array field: 37 and a record, or 38, a record array and its subscripts; then the "
+     "field type and field; any other first byte: two bytes"},
+    {"binary", "b E b h{65535:b|*:} b E b",
+     "a byte array written as a binary value: a byte, the name, a byte, the array (-1: a slot "
+     "byte follows), a byte, the count, a byte"},
 };
 
 // The notation of shapes. Single letters are the primitive operands; the parser takes its
@@ -502,6 +513,7 @@ std::string memberNotationToShape(std::string_view notation) {
         const std::string_view op = notation.substr(i, end - i);
         i = end;
         const char* part = nullptr;
+        std::string named;  // [name]: an operand form of its own, one of the named shapes above
         if (op == "n" || op == "n:8" || op == "n:16" || op == "nR" || op == "f" || op == "s" || op == "v") part = "E";
         else if (op == "o") part = "O";
         else if (op == "ol") part = "Q";
@@ -510,9 +522,10 @@ std::string memberNotationToShape(std::string_view notation) {
         else if (op == "h") part = "a";
         else if (op == "r" || op == "b") part = "b";
         else if (op == "nl") part = "m(E)";
+        else if (op.size() > 2 && op.front() == '[' && op.back() == ']') named = "$" + std::string(op.substr(1, op.size() - 2));
         else throw std::invalid_argument("member operand \"" + std::string(op) + "\" is not in the member notation");
         if (!shape.empty()) shape += ' ';
-        shape += part;
+        shape += named.empty() ? std::string(part) : named;
     }
     return shape;
 }
