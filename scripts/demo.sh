@@ -3,6 +3,12 @@
 # executable made from examples/demo.lst.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
-scripts/build.sh >/dev/null
+echo "demo: setting up, then building only ferry and the demo program"
+scripts/setup.sh demo
+if [ ! -f build/build.ninja ]; then
+  FERRY_TARGETS=examples/demo scripts/build.sh -DFERRY_TESTS=OFF >/dev/null
+else
+  FERRY_TARGETS=examples/demo scripts/build.sh >/dev/null
+fi
+echo "demo: running build/examples/demo"
 exec build/examples/demo "$@"

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Installs every Debian package that building, testing and benchmarking Ferry needs.
+# Installs the Debian packages Ferry needs: with `demo`, only what building and running the
+# demo takes; without an argument, everything building, testing and benchmarking needs.
 # Safe to run again: packages already present are left alone and apt is only asked when
 # something is missing.
 set -euo pipefail
 
+demo_packages=(build-essential cmake ninja-build libffi-dev libsqlite3-dev libcups2-dev)
 packages=(
   build-essential cmake ninja-build pkg-config
   clang libclang-rt-dev            # the fuzz target and the sanitizer build
@@ -17,8 +19,11 @@ packages=(
   qt6-base-dev                     # the desktop module (windows, controls, canvases)
   fonts-dejavu-core fonts-liberation2  # pinned fonts: the desktop tests' pictures
   xvfb xauth xdotool               # the end-to-end test on a real X server
+  scdoc                            # the man page ferry(1)
 )
 
+[ "${1:-}" = demo ] && packages=("${demo_packages[@]}")
+echo "setup: checking ${#packages[@]} Debian packages"
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -4,6 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
-scripts/build.sh
+scripts/build.sh -DFERRY_TESTS=ON
+echo "test: running the whole suite"
 cd build
 ctest --output-on-failure -j2

@@ -125,10 +125,10 @@ std::string formatFloat(double v, int format, int precision, int digits, char se
 
 FormatArgKind directiveKind(char c) {
     switch (c) {
-    case 'd': case 'D': case 'x': case 'X': return FormatArgKind::integer;
-    case 'e': case 'E': case 'f': case 'F': case 'g': case 'G': case 'n': case 'N': case 'm': case 'M':
-        return FormatArgKind::floating;
-    case 's': case 'S': return FormatArgKind::text;
+#define FERRY_FORMAT_DIRECTIVE(letter, kind, meaning) \
+    case letter: case letter - ('a' - 'A'): return FormatArgKind::kind;
+#include "expr/format_directives.def"
+#undef FERRY_FORMAT_DIRECTIVE
     default: return FormatArgKind::none;
     }
 }

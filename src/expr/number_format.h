@@ -12,7 +12,11 @@
 
 namespace ferry {
 
-enum FloatFormat : int { ffGeneral = 0, ffExponent = 1, ffFixed = 2, ffNumber = 3, ffCurrency = 4 };
+enum FloatFormat : int {
+#define FERRY_FLOAT_FORMAT(code, name, meaning) name = code,
+#include "expr/float_formats.def"
+#undef FERRY_FLOAT_FORMAT
+};
 
 // v in float format `format` (any code outside 0 to 4 is general). The precision is clamped
 // to 2..18 significant digits; `digits` is the number of decimals for fixed, number and

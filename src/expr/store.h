@@ -18,8 +18,9 @@ namespace ferry {
 
 // Variable type codes, shared by variables, arrays, literals, parameters and record fields.
 enum VarType : uint8_t {
-    vtString = 0, vtByte = 1, vtShort = 2, vtLong = 3, vtWord = 4, vtDword = 5,
-    vtSingle = 6, vtDouble = 7, vtFixString = 8, vtVariant = 9,
+#define FERRY_VARIABLE_TYPE(code, name, meaning) name = code,
+#include "expr/variable_types.def"
+#undef FERRY_VARIABLE_TYPE
 };
 
 // Width in a numeric pool of types 1 to 7 (0 for the others).

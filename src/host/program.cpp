@@ -50,7 +50,7 @@ std::string baseName(const std::string& path) {
 }  // namespace
 
 std::optional<std::vector<uint8_t>> readProgramImage(const std::string& path) {
-    FileCloser file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+    FileCloser file{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
     if (file.fd < 0) raise(formatMessageText("Cannot open program file %s", path) + ": " + std::strerror(errno));
     struct stat st {};
     if (::fstat(file.fd, &st) != 0 || st.st_size < 4) raise(formatMessageText("Not a program file: %s", path));

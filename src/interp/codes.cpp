@@ -54,7 +54,20 @@ const Table& table(CodeKind kind) {
     return kOpcodes;
 }
 
+constexpr CodeTable kCodeTables[] = {
+    {CodeKind::Opcode, "Opcodes", "src/interp/opcodes.def",
+     "The first byte of every statement. Opcode 0 introduces a built-in statement (next table)."},
+    {CodeKind::Statement, "Statements", "src/interp/statements.def",
+     "Built-in statements: opcode 0, the statement code, then its operands."},
+    {CodeKind::Token, "Expression tokens", "src/expr/tokens.def",
+     "An expression is a postfix sequence of these tokens, ended by tkEnd (11)."},
+    {CodeKind::Builtin, "Built-in functions", "src/expr/builtins.def",
+     "tkBuiltin, then one of these numbers, then the function's operands."},
+};
+
 }  // namespace
+
+std::span<const CodeTable> codeTables() { return kCodeTables; }
 
 const CodeInfo& codeInfo(CodeKind kind, uint8_t number) { return table(kind)[number]; }
 

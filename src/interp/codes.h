@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 namespace ferry {
@@ -50,5 +51,16 @@ const CodeInfo& codeInfo(CodeKind kind, uint8_t number);
 
 // Looks a name up in one table; returns -1 when the table has no code of that name.
 int codeByName(CodeKind kind, std::string_view name);
+
+// Every code table, in the order the reference manual (docs/reference.md) shows them: its
+// kind, a title, the file that defines it and a few words on where its codes stand. A table
+// added here is walked by the manual's generator with the others.
+struct CodeTable {
+    CodeKind kind;
+    std::string_view title;
+    std::string_view source;
+    std::string_view intro;
+};
+std::span<const CodeTable> codeTables();
 
 }  // namespace ferry

@@ -83,10 +83,15 @@ void declareArrayStatement(Runtime& rt) {
 // [type] [array] + extras; other kinds read nothing more.
 void execDeclare(Runtime& rt) {
     const bool persistent = rt.code.u8() != 0;
+    enum DeclarationKind : uint8_t {
+#define FERRY_DECLARATION_KIND(code, name, meaning) name = code,
+#include "interp/declaration_kinds.def"
+#undef FERRY_DECLARATION_KIND
+    };
     const uint8_t kind = rt.code.u8();
-    if (kind == 1)
+    if (kind == dkScalar)
         declareScalar(rt, persistent);
-    else if (kind == 3)
+    else if (kind == dkArray)
         declareArrayStatement(rt);
 }
 

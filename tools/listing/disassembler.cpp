@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -129,17 +130,40 @@ private:
     int depth_;
 };
 
+// Marks the start of a statement's first line while the listing is built; replaced by the
+// position comment (or removed) at the end. Texts never contain it: quoteText escapes every
+// control byte.
+constexpr char kPositionMark = '\x01';
+
 class Disassembler {
 public:
     explicit Disassembler(const std::vector<uint8_t>& img) : img(img) {}
 
     const std::vector<uint8_t>& img;
     size_t pos = 0;
+    int nesting = 0;  // expressions and nested runs open around the current byte
     // What the sweeps learn: jump targets, routine addresses, and the positions where a
     // statement (or routine header) starts.
     std::set<size_t> jumpTargets, routineTargets, boundaries, routinesEmitted;
     std::set<size_t> knownRoutines;  // routine headers the sweep consumes
     bool printing = false;
+    bool tooDeep = false;  // the last statement failed because it nests too deeply
+
+    // The mark that becomes a statement's position comment, and its position.
+    static std::string positionMark(size_t position) {
+        return std::string(1, kPositionMark) + std::to_string(position) + kPositionMark;
+    }
+
+    // Counts one level of nesting; false past the bound (the statement is then bytes).
+    bool enter() {
+        if (nesting >= kMaxListingNesting) {
+            tooDeep = true;
+            return false;
+        }
+        ++nesting;
+        return true;
+    }
+    void leave() { --nesting; }
 
     // Decodes statements from pos; with untilRunEnd, stops after a statement that ends the
     // run (the nested run of a call in an expression).
@@ -151,7 +175,7 @@ public:
                 routinesEmitted.insert(pos);
                 uint32_t header;
                 std::memcpy(&header, img.data() + pos, 4);
-                out += "\nroutine " + hexLabel('R', pos);
+                out += "\n" + positionMark(pos) + "routine " + hexLabel('R', pos);
                 if (header) out += " " + std::to_string(header);
                 out += '\n';
                 pos += 4;
@@ -159,33 +183,41 @@ public:
             }
             boundaries.insert(pos);
             if (printing && jumpTargets.count(pos)) out += hexLabel('L', pos) + ":\n";
+            // The statement is written straight into `out` (nested runs inside it too, so deep
+            // nesting costs no copying); a statement that cannot be decoded is cut off again
+            // and written as bytes.
             const size_t start = pos;
-            std::string line;
+            const size_t mark = out.size();
             bool endsRun = false;
-            if (!statement(line, depth, endsRun)) {
+            tooDeep = false;
+            if (!statement(out, depth, endsRun)) {
                 // Raw bytes up to the next routine header (or the end). Whatever the failed
                 // attempt took for statement starts inside them is forgotten.
                 if (!printing) {
                     boundaries.erase(boundaries.upper_bound(start), boundaries.end());
                     routinesEmitted.erase(routinesEmitted.upper_bound(start), routinesEmitted.end());
                 }
+                out.resize(mark);
                 pos = start;
                 size_t stop = end;
                 auto next = knownRoutines.upper_bound(start);
                 if (next != knownRoutines.end() && *next < stop) stop = *next;
-                line = std::string(depth * 4 + 4, ' ') + "db {";
-                appendBytesBlock(line, img, start, stop - start, "        ");
-                line += "}";
+                if (tooDeep)
+                    out += std::string(depth * 4 + 4, ' ') + "; nested more than " +
+                           std::to_string(kMaxListingNesting) + " deep: written as bytes\n";
+                out += positionMark(start) + std::string(depth * 4 + 4, ' ') + "db {";
+                appendBytesBlock(out, img, start, stop - start, "        ");
+                out += "}";
                 pos = stop;
             }
-            out += line + '\n';
+            out += '\n';
             if (untilRunEnd && endsRun) return;
         }
     }
 
     // One statement at pos; false when it cannot be decoded completely.
     bool statement(std::string& line, int depth, bool& endsRun) {
-        line = std::string(depth * 4 + 4, ' ');
+        line += positionMark(pos) + std::string(depth * 4 + 4, ' ');
         const uint8_t op = img[pos++];
         const CodeInfo& info = codeInfo(CodeKind::Opcode, op);
         std::vector<int64_t> values;
@@ -212,7 +244,9 @@ public:
     // Repeats the sweep until the routine headers it finds stop changing, then prints.
     std::string code(size_t mainStart) {
         std::string out;
-        for (int round = 0; round < 6; ++round) {
+        // The sweep: decode everything with the routine headers known so far, and learn the
+        // routine addresses, jump targets and statement starts.
+        auto sweep = [&] {
             jumpTargets.clear();
             routineTargets.clear();
             boundaries.clear();
@@ -220,11 +254,17 @@ public:
             pos = mainStart;
             out.clear();
             statements(out, 0, false, img.size());
+        };
+        for (int round = 0; round < 6; ++round) {
+            sweep();
             std::set<size_t> next;
             for (size_t r : routineTargets)
                 if (r >= mainStart && r + 4 <= img.size()) next.insert(r);
             if (next == knownRoutines) break;
             knownRoutines = next;
+            // Not settled after the last round: one more sweep with the final headers, so the
+            // labels printed below are exactly those the print pass emits.
+            if (round == 5) sweep();
         }
         printing = true;
         std::set<size_t> targets = jumpTargets;
@@ -327,6 +367,11 @@ bool ByteReader::number(Prim kind, int64_t& value) {
 }
 
 bool ByteReader::expression() {
+    if (!d_.enter()) return false;
+    struct Leave {
+        Disassembler& d;
+        ~Leave() { d.leave(); }
+    } leave{d_};
     const auto& img = d_.img;
     size_t& pos = d_.pos;
     out_ += " [";
@@ -364,17 +409,46 @@ bool ByteReader::builtin() {
 bool ByteReader::nestedRun() {
     size_t& pos = d_.pos;
     if (pos >= d_.img.size() || d_.img[pos] != 33) return true;
+    if (!d_.enter()) return false;
     ++pos;
     out_ += " <<\n";
-    std::string inner;
-    d_.statements(inner, depth_ + 1, true, d_.img.size());
-    out_ += inner + std::string(depth_ * 4 + 4, ' ') + ">>";
+    d_.statements(out_, depth_ + 1, true, d_.img.size());
+    d_.leave();
+    out_ += std::string(depth_ * 4 + 4, ' ') + ">>";
     return true;
 }
 
-}  // namespace
+// Turns the position marks into comments in a column of their own (or drops them), line by
+// line. A mark stands at the start of the first line of each statement.
+std::vector<ListingLine> finishLines(const std::string& text, bool positions) {
+    constexpr size_t kCommentColumn = 48;
+    std::vector<ListingLine> lines;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(at, end - at);
+        std::optional<size_t> position;
+        const size_t mark = line.find(kPositionMark);
+        if (mark != std::string::npos) {
+            const size_t close = line.find(kPositionMark, mark + 1);
+            position = std::stoull(line.substr(mark + 1, close - mark - 1));
+            line.erase(mark, close - mark + 1);
+            if (positions) {
+                line.append(line.size() < kCommentColumn ? kCommentColumn - line.size() : 1, ' ');
+                char where[48];
+                std::snprintf(where, sizeof where, "; %zu 0x%zX", *position, *position);
+                line += where;
+            }
+        }
+        lines.push_back(ListingLine{std::move(line), position});
+        at = end + 1;
+    }
+    return lines;
+}
 
-std::string disassemble(const std::vector<uint8_t>& img) {
+// The listing with position marks.
+std::string markedListing(const std::vector<uint8_t>& img) {
     std::string out = "; Ferry listing\n";
     std::vector<Section> sections;
     size_t mainStart = 0;
@@ -393,6 +467,48 @@ std::string disassemble(const std::vector<uint8_t>& img) {
     out += "code\n";
     Disassembler d(img);
     out += d.code(mainStart);
+    return out;
+}
+
+}  // namespace
+
+std::vector<ListingLine> disassembleLines(const std::vector<uint8_t>& img) {
+    return finishLines(markedListing(img), true);
+}
+
+std::string disassemble(const std::vector<uint8_t>& img, const DisassemblyOptions& options) {
+    std::string out;
+    for (const ListingLine& line : finishLines(markedListing(img), options.positions)) out += line.text + '\n';
+    return out;
+}
+
+std::optional<std::string> statementsAround(const std::vector<uint8_t>& img, size_t position, int context) {
+    const std::vector<ListingLine> lines = disassembleLines(img);
+    // The statements in order: the index of each one's first line, and the one that holds
+    // the position (the last to start at or before it).
+    std::vector<size_t> starts;
+    std::optional<size_t> holder;
+    for (size_t k = 0; k < lines.size(); ++k) {
+        if (!lines[k].position) continue;
+        if (*lines[k].position <= position) holder = starts.size();
+        starts.push_back(k);
+    }
+    if (!holder || position >= img.size()) return std::nullopt;
+    const size_t first = *holder > static_cast<size_t>(context) ? *holder - static_cast<size_t>(context) : 0;
+    const size_t last = std::min(starts.size(), *holder + static_cast<size_t>(context) + 1);
+    const size_t endLine = last < starts.size() ? starts[last] : lines.size();
+    // The holder's lines: its first, and what continues it (raw bytes, a nested run's
+    // brackets) up to the next statement, label or blank line.
+    std::string out;
+    bool marking = false;
+    for (size_t k = starts[first]; k < endLine; ++k) {
+        const std::string& text = lines[k].text;
+        if (k == starts[*holder])
+            marking = true;
+        else if (lines[k].position || text.empty() || text.back() == ':')
+            marking = false;
+        out += (marking ? "=> " : "   ") + text + '\n';
+    }
     return out;
 }
 

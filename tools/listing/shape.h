@@ -15,10 +15,13 @@
 // most recent), rK(shape) shape repeated operand-K times, xK(shape) the same with an external
 // call's argument count (201 to 255 stand for 255 - n), m(shape) a marker list
 // (a byte; while it is not 11: shape, then the next byte), $name a named sub-shape.
+// A letter may carry a name in quotes (b'trailer (0 or 11)'), used in diagnostics and in
+// the reference manual.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -38,6 +41,8 @@ struct ShapeArm;
 struct ShapeNode {
     enum class Kind { Prim, Seq, Choice, Repeat, MarkerList } kind = Kind::Seq;
     Prim prim = Prim::Byte;
+    std::string_view label;        // Prim: the operand's name, when the table gives one
+    std::string_view named;        // Seq: the $name it was expanded from
     std::vector<ShapeNode> items;  // Seq: the items; Repeat, MarkerList: one Seq
     // Choice, and the prims K, M, X, e: the selector (operand index >= 0, or -1 - N for the
     // Nth most recent value; 0 when none is written),
@@ -57,12 +62,39 @@ struct ShapeArm {
 // Parses a shape string of a code table (throws std::invalid_argument on a malformed one).
 ShapeNode parseShape(std::string_view text);
 
+// The notation of shapes, one entry per form, for the reference manual: how the form is
+// written, what it reads, and how a listing writes it. The parser accepts exactly the
+// operand letters listed here.
+struct NotationEntry {
+    std::string_view form;
+    std::string_view reads;
+    std::string_view written;
+};
+std::span<const NotationEntry> shapeNotation();
+
+// The named sub-shapes ($arg, $field, ...): name, shape and what it stands for.
+struct NamedShape {
+    std::string_view name;
+    std::string_view shape;
+    std::string_view meaning;
+};
+std::span<const NamedShape> namedShapes();
+
+// A primitive operand in words ("a byte", "an expression"), and its range for numbers.
+std::string primName(Prim p);
+std::string primRange(Prim p);
+
+// A whole shape in words, for the reference manual.
+std::string describeShape(const ShapeNode& shape);
+
 // One side of the listing: reads operands from bytes and prints them, or reads them from
 // text and writes bytes. Each returns false when it cannot go on (the end of the bytes, a
 // malformed listing, operands it does not know).
 class OperandIO {
 public:
     virtual ~OperandIO() = default;
+    // Called before each primitive operand is read, with its node (kind and name).
+    virtual void operand(const ShapeNode&) {}
     // A numeric operand of kind b, h, d, j, a, f, F or s; `value` is the value read (the
     // text's length for s, 0 for floats), used by choices and repeats.
     virtual bool number(Prim kind, int64_t& value) = 0;

@@ -12,6 +12,14 @@ namespace {
 // How long the rest of an escape sequence may take to arrive before a lone ESC counts as the
 // Escape key.
 constexpr int kSequenceWaitMs = 30;
+// A program that polls for a key in a tight loop would keep a core busy. After a run of
+// empty polls that came less than kQuickPoll apart, each poll waits up to kIdleWaitMs for
+// input before it answers empty: the loop then costs next to nothing, and a key still ends
+// the wait at once. A program that works between its polls (an animation's frame) never
+// polls that quickly, and is not slowed.
+constexpr auto kQuickPoll = std::chrono::microseconds(10);
+constexpr int kIdleRun = 1000;
+constexpr int kIdleWaitMs = 5;
 // The keyboard protocol flags asked for while lone modifier keys are reported: disambiguate,
 // report every key as a sequence, and say the text a key types.
 constexpr const char* kPushProtocol = "\x1b[>25u";
@@ -161,7 +169,22 @@ void Console::collectKeys() {
 bool Console::keyPressed() {
     enterKeyMode();
     if (keys_.empty()) collectKeys();
+    if (keys_.empty()) waitWhenIdle();
+    if (!keys_.empty()) quickEmptyPolls_ = 0;
     return !keys_.empty();
+}
+
+void Console::waitWhenIdle() {
+    const auto now = std::chrono::steady_clock::now();
+    quickEmptyPolls_ = now - lastEmptyPoll_ < kQuickPoll ? quickEmptyPolls_ + 1 : 0;
+    if (quickEmptyPolls_ >= kIdleRun) {
+        out_.flush();
+        if (!input_.atEnd() && input_.fillAvailable(kIdleWaitMs))
+            collectKeys();
+        else if (input_.atEnd())  // no key can come any more: wait all the same
+            ::usleep(kIdleWaitMs * 1000);
+    }
+    lastEmptyPoll_ = std::chrono::steady_clock::now();
 }
 
 int Console::readKey() {

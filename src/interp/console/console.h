@@ -6,6 +6,7 @@
 // and no terminal mode is switched until a statement or key read needs it.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -71,6 +72,7 @@ private:
     void enterKeyMode();
     void leaveKeyMode();
     void collectKeys();
+    void waitWhenIdle();
 
     TextOutput& out_;
     ScreenModel model_;
@@ -82,6 +84,9 @@ private:
     bool keyMode_ = false;          // standard input is in raw mode for key reading
     bool inputIsTerminal_ = true;   // until a first try to switch it says otherwise
     bool protocolPushed_ = false;   // the terminal reports every key as a sequence
+    // Empty key polls that followed each other with next to nothing done in between.
+    int quickEmptyPolls_ = 0;
+    std::chrono::steady_clock::time_point lastEmptyPoll_{};
 };
 
 }  // namespace ferry
