@@ -53,7 +53,13 @@ foreach(exe ferry-runtime ferry)
     add_dependencies(${exe} ferry-desktop)
   endif()
 endforeach()
-target_compile_definitions(ferrycore PRIVATE FERRY_LIBDIR="${CMAKE_INSTALL_PREFIX}/lib/ferry")
+# The installed module sits beside the installed runtime, where packed executables look for it
+# after their own folder.
+include(GNUInstallDirs)
+target_compile_definitions(ferrycore PRIVATE FERRY_LIBDIR="${CMAKE_INSTALL_FULL_LIBDIR}/ferry")
+if(NOT FERRY_DESKTOP_STATIC)
+  install(FILES $<TARGET_FILE:ferry-desktop> DESTINATION ${CMAKE_INSTALL_LIBDIR}/ferry)
+endif()
 
 # A console program never maps Qt: checked on a running program.
 add_test(NAME desktop/console_without_qt
