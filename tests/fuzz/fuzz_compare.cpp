@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -97,7 +98,11 @@ pid_t startInterpretedChild(const uint8_t* data, size_t size) {
 Outcome collectInterpreted(pid_t child) {
     const int result = outcomeFile();
     int status = 0;
-    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    pid_t waited;
+    do {  // the fuzzer's timer signal interrupts the wait
+        waited = ::waitpid(child, &status, 0);
+    } while (waited < 0 && errno == EINTR);
+    if (waited != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         std::fprintf(stderr, "the interpreted run did not finish (status %d)\n", status);
         std::abort();
     }
