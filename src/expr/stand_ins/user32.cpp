@@ -1,16 +1,19 @@
-// user32 stand-ins: screen metrics, message boxes, key states and window lookup. Until the
-// desktop exists there is no screen to measure and no window to find.
+// user32 stand-ins: screen metrics, message boxes, key states and window lookup.
 #include "expr/stand_ins/stand_in_functions.h"
+#include "host/desktop.h"
 #include "host/runtime.h"
 #include "interp/message_box.h"
 
 namespace ferry::standin {
 
-// GetSystemMetrics(index): SM_CXSCREEN (0) and SM_CYSCREEN (1) of a 1024 x 768 screen.
+// GetSystemMetrics(index): SM_CXSCREEN (0) and SM_CYSCREEN (1): the desktop's screen once
+// the desktop module runs (asking does not load it), else a 1024 x 768 screen.
 uint32_t getSystemMetrics(StandInCall& call) {
+    int32_t width = 1024, height = 768;
+    if (const DesktopApi* d = loadedDesktop(call.rt)) d->screenSize(call.rt, width, height);
     switch (call.i32(0)) {
-    case 0: return 1024;
-    case 1: return 768;
+    case 0: return static_cast<uint32_t>(width);
+    case 1: return static_cast<uint32_t>(height);
     default: return 0;
     }
 }
