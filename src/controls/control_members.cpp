@@ -86,7 +86,7 @@ namespace {
 template <typename F>
 void changeFont(Runtime& rt, ObjectRef o, F change) {
     ui::TControl& c = controlAt(rt, o);
-    ui::TControl::FontSpec font = c.Font();
+    ui::TControl::FontAttributes font = c.Font();
     change(font);
     c.SetFont(font);
 }

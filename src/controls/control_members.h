@@ -66,7 +66,7 @@ template <int Bit>
 void setFontStyle(Runtime& rt, ObjectRef o) {
     const int32_t on = argInt(rt);
     ui::TControl& c = controlAt(rt, o);
-    ui::TControl::FontSpec font = c.Font();
+    ui::TControl::FontAttributes font = c.Font();
     font.Style = on ? font.Style | (1 << Bit) : font.Style & ~(1 << Bit);
     c.SetFont(font);
 }

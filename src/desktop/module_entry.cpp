@@ -27,7 +27,7 @@ void processMessages(Runtime&) { ui::ProcessMessages(); }
 
 int presentDialog(Runtime& rt, const DialogRequest& r) {
     needApplication(rt);
-    std::vector<ui::DialogButtonSpec> buttons;
+    std::vector<ui::DialogChoice> buttons;
     for (const DialogButton& b : r.buttons) buttons.push_back({b.caption, b.result});
     return guarded([&] {
         return ui::ShowMessageDialog(r.text, r.caption, static_cast<ui::DialogIcon>(r.icon), buttons, r.defaultButton,

@@ -1,5 +1,6 @@
 // The system built-ins: the tick count, today's date and the time, the environment, starting
 // a program, the value registers and the processor's input ports.
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 
@@ -19,9 +20,9 @@ namespace {
 // signed value (negative after 24.8 days), in seconds.
 void timer(Runtime&, EvalFrame& f) {
     f.flag = kindNumber;
-    timespec t{};
-    clock_gettime(CLOCK_BOOTTIME, &t);
-    const uint64_t ms = static_cast<uint64_t>(t.tv_sec) * 1000u + static_cast<uint64_t>(t.tv_nsec) / 1000000u;
+    // The steady clock counts from the machine's start (it stands still while the machine sleeps).
+    const uint64_t ms = static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
     f.pushNumber(static_cast<int32_t>(static_cast<uint32_t>(ms)) * 0.001);
 }
 

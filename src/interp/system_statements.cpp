@@ -1,8 +1,9 @@
 // The system statements: ending the process at once, waiting, the decimal separator, the
 // value registers, the environment and the command-line list.
-#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <thread>
 
 #include "expr/builtin_args.h"
 #include "expr/evaluator.h"
@@ -31,9 +32,7 @@ void execSleep(Runtime& rt) {
     const int32_t ms = trunc32(evalNumber(rt) * 1000.0);
     rt.out.flush();  // what was printed before the pause is seen during it
     if (ms <= 0 || rt.sandboxed) return;
-    timespec t{ms / 1000, static_cast<long>(ms % 1000) * 1000000L};
-    while (nanosleep(&t, &t) != 0 && errno == EINTR) {
-    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));  // resumes after signals
 }
 
 // The decimal separator of every number/text conversion that honours it: the first

@@ -31,11 +31,11 @@ void CursorPos(int& x, int& y);
 // the window give escapeResult, or do nothing when it is 0. A pending `answer` of the drive
 // script presses its button.
 enum class DialogIcon { None, Error, Question, Warning, Information };
-struct DialogButtonSpec {
+struct DialogChoice {
     std::string caption;  // with "&" before the accelerator
     int result = 0;
 };
 int ShowMessageDialog(const std::string& text, const std::string& caption, DialogIcon icon,
-                      const std::vector<DialogButtonSpec>& buttons, size_t defaultButton, int escapeResult);
+                      const std::vector<DialogChoice>& buttons, size_t defaultButton, int escapeResult);
 
 }  // namespace ui

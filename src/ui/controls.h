@@ -80,7 +80,7 @@ public:
 
     // Font: name, size in points, style bits (1 bold, 2 italic, 4 underline, 8 strike-out),
     // colour.
-    struct FontSpec {
+    struct FontAttributes {
         std::string Name = "MS Sans Serif";
         int Size = 8;
         int Style = 0;
@@ -88,8 +88,8 @@ public:
         uint8_t Charset = 1;  // DEFAULT_CHARSET
         int8_t Pitch = 0;     // fpDefault
     };
-    const FontSpec& Font() const { return font_; }
-    virtual void SetFont(const FontSpec& f);
+    const FontAttributes& Font() const { return font_; }
+    virtual void SetFont(const FontAttributes& f);
 
     void Repaint();
     // Shown where the right mouse button is released over the control (when AutoPopup).
@@ -123,7 +123,7 @@ protected:
     std::string hint_;
     bool showHint_ = false;
     int cursor_ = 0;
-    FontSpec font_;
+    FontAttributes font_;
     uint32_t fontHandle_ = 0;
     std::unique_ptr<Impl> impl_;
 };

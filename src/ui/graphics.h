@@ -31,7 +31,7 @@ public:
         brushClear_ = clear;
         if (clear) brushColor_ = clWhite;
     }
-    TControl::FontSpec Font;
+    TControl::FontAttributes Font;
     uint32_t CopyMode = 0x00CC0020;  // SRCCOPY
     int PenX = 0, PenY = 0;
 

@@ -5,7 +5,7 @@
 namespace ferry::tool {
 
 ParsedOptions parseOptions(const std::string& command, const std::vector<std::string>& args,
-                           const std::vector<OptionSpec>& specs, bool stopAtFirstOperand) {
+                           const std::vector<OptionRule>& rules, bool stopAtFirstOperand) {
     ParsedOptions parsed;
     bool optionsEnded = false;
     for (size_t i = 0; i < args.size(); ++i) {
@@ -30,17 +30,17 @@ ParsedOptions parseOptions(const std::string& command, const std::vector<std::st
             value = a.substr(eq + 1);
             inlineValue = true;
         }
-        const OptionSpec* spec = nullptr;
-        for (const OptionSpec& s : specs)
-            if ((s.shortName && name == s.shortName) || name == s.longName) spec = &s;
-        if (!spec) raiseUsage(command, "unknown option '" + a + "'");
-        if (spec->takesValue && !inlineValue) {
+        const OptionRule* rule = nullptr;
+        for (const OptionRule& s : rules)
+            if ((s.shortName && name == s.shortName) || name == s.longName) rule = &s;
+        if (!rule) raiseUsage(command, "unknown option '" + a + "'");
+        if (rule->takesValue && !inlineValue) {
             if (i + 1 >= args.size()) raiseUsage(command, "option " + name + " needs a value");
             value = args[++i];
-        } else if (!spec->takesValue && inlineValue) {
+        } else if (!rule->takesValue && inlineValue) {
             raiseUsage(command, "option " + name + " takes no value");
         }
-        parsed.values[spec->longName] = value;
+        parsed.values[rule->longName] = value;
     }
     return parsed;
 }

@@ -9,7 +9,7 @@
 
 namespace ferry::tool {
 
-struct OptionSpec {
+struct OptionRule {
     const char* shortName;  // "-o", or nullptr
     const char* longName;   // "--output"
     bool takesValue;
@@ -26,6 +26,6 @@ struct ParsedOptions {
 // value. With `stopAtFirstOperand`, everything from the first operand on is an operand
 // (the program's own arguments after `ferry run FILE`).
 ParsedOptions parseOptions(const std::string& command, const std::vector<std::string>& args,
-                           const std::vector<OptionSpec>& specs, bool stopAtFirstOperand = false);
+                           const std::vector<OptionRule>& rules, bool stopAtFirstOperand = false);
 
 }  // namespace ferry::tool

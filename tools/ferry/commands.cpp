@@ -18,7 +18,7 @@
 namespace ferry::tool {
 namespace {
 
-const OptionSpec kOutputOption{"-o", "--output", true};
+const OptionRule kOutputOption{"-o", "--output", true};
 
 // Prints the command's help and says so, when -h or --help was given.
 bool helpRequested(const ParsedOptions& options, const char* command) {

@@ -1,10 +1,10 @@
 #include "interp/console/text_output.h"
 
 #include <poll.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 
 #include "interp/console/terminal_guard.h"
 
@@ -16,9 +16,8 @@ namespace {
 std::atomic<TextOutput*> gSignalOutput{nullptr};
 
 int64_t nowMs() {
-    timespec ts{};
-    ::clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
-    return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 // Writes everything, retrying after interruptions and waiting while a non-blocking output

@@ -17,7 +17,7 @@ QImage imageOf(Surface& s) {
     return QImage(reinterpret_cast<uchar*>(s.data()), s.width(), s.height(), s.width() * 4, QImage::Format_RGB32);
 }
 
-QFont qfont(const TControl::FontSpec& f) {
+QFont qfont(const TControl::FontAttributes& f) {
     QFont q(fromCodePage(f.Name));
     // Height in pixels at 96 dpi: Size points * 96 / 72.
     q.setPixelSize(std::max(1, (std::abs(f.Size) * 96 + 36) / 72));

@@ -117,7 +117,7 @@ void TControl::SetShowHint(bool v) {
 
 void TControl::SetCursor(int c) { cursor_ = c; }
 
-void TControl::SetFont(const FontSpec& f) {
+void TControl::SetFont(const FontAttributes& f) {
     font_ = f;
     if (!impl_) return;
     QFont q(fromCodePage(f.Name));

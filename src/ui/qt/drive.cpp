@@ -122,7 +122,7 @@ int qtKey(const script::KeyStroke& k) {
     default: break;
     }
     // Punctuation: the character's own key.
-    return k.character ? QChar(static_cast<unsigned char>(k.character)).unicode() : Qt::Key_unknown;
+    return k.character ? QChar(static_cast<unsigned char>(k.character)).unicode() : static_cast<int>(Qt::Key_unknown);
 }
 
 void key(QWidget* w, const script::KeyStroke& k) {

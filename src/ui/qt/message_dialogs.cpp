@@ -37,7 +37,7 @@ private:
 }  // namespace
 
 int ShowMessageDialog(const std::string& text, const std::string& caption, DialogIcon icon,
-                      const std::vector<DialogButtonSpec>& buttons, size_t defaultButton, int escapeResult) {
+                      const std::vector<DialogChoice>& buttons, size_t defaultButton, int escapeResult) {
     int result = escapeResult;
     MessageDialog dialog(QApplication::activeWindow(), escapeResult, result);
     dialog.setWindowTitle(fromCodePage(caption));
