@@ -111,6 +111,9 @@ const Expression* compileExpression(Runtime& rt, CodeCache& cache, uint32_t pos,
 // The array number and subscripts of a numeric array element at `pos` (after its type and
 // array number); moves `pos` past them.
 const ElementSite* compileElement(Runtime& rt, CodeCache& cache, uint8_t type, int16_t array, uint32_t& pos);
+// A call's argument count, address and arguments at `pos` (statement or token alike); moves
+// `pos` past them. Null when the call stays interpreted.
+const CallSite* compileCallSite(Runtime& rt, CodeCache& cache, uint32_t& pos);
 
 }  // namespace compiled
 }  // namespace ferry

@@ -306,43 +306,10 @@ private:
 
     // stCall: [n] [address] arguments; the nested-run rule is applied when it runs.
     const Statement* call() {
-        if (!need(5)) return nullptr;
-        const uint8_t n = u8();
-        if (n > kSlotsPerFrame) return nullptr;
-        CallSite& site = cache_.newCall();
-        site.address = i32();
-        for (uint8_t i = 0; i < n; ++i) {
-            if (!need(1)) return nullptr;
-            const uint8_t k = u8();
-            Argument a;
-            if (k > 12 || k == 9) {
-                site.numbersOnly = false;
-                if (!need(2)) return nullptr;
-                const uint16_t index = u16();
-                if (index == 0xFFFF) {
-                    if (!need(1)) return nullptr;
-                    a.how = Argument::PassThrough;
-                    a.ref.kind = k;
-                    a.fromSlot = u8();
-                } else {
-                    if (k >= 29 || k == 9) {
-                        if (!need(1)) return nullptr;
-                        const uint8_t marker = u8();
-                        if (marker == 3 || marker == 29 || marker == 38) return nullptr;
-                    }
-                    a.how = Argument::ByReference;
-                    a.ref = RefSlot{k, index};
-                }
-            } else if (!(a.value = expression(true))) {
-                return nullptr;
-            } else if (a.value->text) {
-                site.numbersOnly = false;
-            }
-            site.args.push_back(a);
-        }
-        site.continuation = pos_;
+        const CallSite* site = compileCallSite(rt_, cache_, pos_);
+        if (site == nullptr) return nullptr;
         Statement& s = cache_.newStatement();
-        s.call = &site;
+        s.call = site;
         s.next = pos_;
         s.handler = callStatement;
         return &s;

@@ -224,6 +224,7 @@ private:
             if (r < 2 || r > 8) return false;  // texts and run-time result kinds stay interpreted
             const CallSite* site = callSite();
             if (site == nullptr) return false;
+            if (pos_ < size_ && code_[pos_] == 33) return false;  // a nested run follows the call: interpreted
             NumNode& n = cache_.newNumber();
             n.eval = kNodes.call;
             n.call = site;
@@ -303,9 +304,8 @@ public:
     uint32_t position() const { return pos_; }
     void setPosition(uint32_t p) { pos_ = p; }
 
-private:
-    // tkCall after its result kind: argument count, address, arguments. Only by-value
-    // arguments, plain by-reference ones and pass-throughs; no byte 33 after the call.
+    // A call's argument count, address and arguments. Only by-value arguments, plain
+    // by-reference ones and pass-throughs.
     const CallSite* callSite() {
         if (!need(5)) return nullptr;
         const uint8_t n = u8();
@@ -339,16 +339,16 @@ private:
                 ExpressionCompiler nested(rt_, cache_);
                 a.value = nested.compile(pos_, true, end);
                 if (a.value == nullptr) return nullptr;
-                callFree_ = false;
                 if (a.value->text) site.numbersOnly = false;
                 pos_ = end;
             }
             site.args.push_back(a);
         }
         site.continuation = pos_;
-        if (pos_ < size_ && code_[pos_] == 33) return nullptr;  // a nested run follows the call
         return &site;
     }
+
+private:
 
     bool numberOperator(uint8_t t, uint32_t number, CacheVector<Item>& nums) {
         if (nums.size() < 2) return false;  // the evaluator's lone-operand rules: left to it
@@ -422,6 +422,14 @@ const ElementSite* compileElement(Runtime& rt, CodeCache& cache, uint8_t type, i
     ExpressionCompiler c(rt, cache);
     c.setPosition(pos);
     const ElementSite* site = c.elementSite(type, array);
+    if (site != nullptr) pos = c.position();
+    return site;
+}
+
+const CallSite* compileCallSite(Runtime& rt, CodeCache& cache, uint32_t& pos) {
+    ExpressionCompiler c(rt, cache);
+    c.setPosition(pos);
+    const CallSite* site = c.callSite();
     if (site != nullptr) pos = c.position();
     return site;
 }
