@@ -8,6 +8,7 @@
 #include "host/format_message.h"
 #include "host/nesting_guard.h"
 #include "interp/compiled/code_cache.h"
+#include "services/registry_store.h"
 
 namespace ferry {
 

@@ -28,6 +28,7 @@ namespace compiled {
 class CodeCache;
 }
 struct NativeState;
+class RegistryStore;
 
 constexpr int kMaxResources = 201;
 
@@ -71,6 +72,9 @@ struct Runtime {
     std::vector<std::unique_ptr<EvalFrame>> evalFrames;  // one per nesting depth, reused
     int evalDepth = 0;
     std::unique_ptr<NativeState> native;  // external libraries and callbacks, made on first use
+    // A sandboxed run's registry: in memory, private to the run and gone with it (an
+    // ordinary run uses the user's registry file, shared by every run of the process).
+    std::unique_ptr<RegistryStore> sandboxRegistry;
 
     // --- desktop: loaded on first need (host/desktop.h) ---
     DesktopSettings desktopSettings = desktopSettingsFromEnvironment();

@@ -16,12 +16,16 @@ namespace ferry {
 namespace {
 
 // The store every registry object of the process uses, opened on first use. A sandboxed
-// run (the fuzz target) keeps a private store in memory and never touches the user's file.
-RegistryStore& sharedStore(bool sandboxed) {
-    static std::unique_ptr<RegistryStore> file, memory;
-    auto& store = sandboxed ? memory : file;
-    if (!store) store = std::make_unique<RegistryStore>(sandboxed ? ":memory:" : defaultRegistryFile());
-    return *store;
+// run (the fuzz target) keeps a private store in memory, one per run, and never touches the
+// user's file.
+RegistryStore& storeOf(Runtime& rt) {
+    if (rt.sandboxed) {
+        if (!rt.sandboxRegistry) rt.sandboxRegistry = std::make_unique<RegistryStore>(":memory:");
+        return *rt.sandboxRegistry;
+    }
+    static std::unique_ptr<RegistryStore> file;
+    if (!file) file = std::make_unique<RegistryStore>(defaultRegistryFile());
+    return *file;
 }
 
 TRegistry& regOf(Runtime& rt, ObjectRef r) { return objectAs<TRegistry>(rt, r); }
@@ -191,8 +195,8 @@ void regDataType(Runtime& rt, ObjectRef r, EvalFrame& f) {
 }
 
 std::unique_ptr<Object> createRegistry(Runtime& rt, ObjectRef) {
-    const bool sandboxed = rt.sandboxed;
-    return std::make_unique<TRegistry>([sandboxed]() -> RegistryStore& { return sharedStore(sandboxed); });
+    Runtime* run = &rt;  // registry objects live in the runtime's object store, never longer
+    return std::make_unique<TRegistry>([run]() -> RegistryStore& { return storeOf(*run); });
 }
 
 const MemberEntry kMembers[] = {

@@ -35,6 +35,22 @@ std::string normaliseKeyPath(const std::string& path) {
     return out;
 }
 
+namespace {
+
+// Whether key path `inner` lies below key path `outer`; names ignore the case of ASCII letters.
+bool liesBelow(const std::string& inner, const std::string& outer) {
+    if (inner.size() <= outer.size() || inner[outer.size()] != '\\') return false;
+    for (size_t i = 0; i < outer.size(); ++i) {
+        char a = inner[i], b = outer[i];
+        if (a >= 'A' && a <= 'Z') a = static_cast<char>(a + 32);
+        if (b >= 'A' && b <= 'Z') b = static_cast<char>(b + 32);
+        if (a != b) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool keyPathWithinLimits(const std::string& path) {
     size_t levels = 0;
     for (size_t i = 0; i <= path.size();) {
@@ -260,6 +276,9 @@ bool RegistryStore::moveKey(int32_t root, const std::string& from, const std::st
     if (!isStoredRoot(root) || from.empty() || to.empty()) return false;
     Transaction t(*this);
     if (!keyExists(root, from) || keyExists(root, to)) return false;
+    // Moving a key below itself would delete the copy with the original: refused, nothing
+    // changes. (Copying it there, keeping the original, is allowed.)
+    if (deleteOld && liesBelow(to, from)) return false;
     // The new key and its parents, then each key and value below `from` under its new path.
     Stmt keysBelow(prepare("SELECT path FROM keys WHERE root = ?1 AND path > ?2 || '\\' AND path < ?2 || ']'"));
     keysBelow.bind(1, root).bind(2, from);

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "host/runtime.h"
 #include "host/runtime_error.h"
+#include "listing_helpers.h"
 #include "services/registry.h"
 #include "services/registry_store.h"
 
@@ -104,6 +106,23 @@ TEST_F(Registry, KeysBeyondTheNameAndDepthLimitsAreNotCreated) {
     EXPECT_TRUE(r.keyExists("\\b\\c"));
 }
 
+// A sandboxed run keeps its registry to itself: the next run starts from an empty one. (The
+// fuzz target once grew one store over a whole session until every run timed out.)
+TEST(SandboxedRegistry, EachRunHasItsOwn) {
+    const std::string kDeclare = "code stDeclare 0 1 72 0 ";
+    Runtime first;
+    first.sandboxed = true;
+    testing::runListing(first, kDeclare + "opObject 72 0 CreateKey [ tkLiteral 0 \"Left\" ] opEndRun");
+    ASSERT_TRUE(first.sandboxRegistry);
+    EXPECT_TRUE(first.sandboxRegistry->keyExists(HKEY_CURRENT_USER, "Left"));
+    Runtime second;
+    second.sandboxed = true;
+    testing::runListing(second, kDeclare + "opObject 72 0 CreateKey [ tkLiteral 0 \"Right\" ] opEndRun");
+    ASSERT_TRUE(second.sandboxRegistry);
+    EXPECT_TRUE(second.sandboxRegistry->keyExists(HKEY_CURRENT_USER, "Right"));
+    EXPECT_FALSE(second.sandboxRegistry->keyExists(HKEY_CURRENT_USER, "Left"));
+}
+
 TEST_F(Registry, ValueTypesAndConversions) {
     RegistryStore store(file);
     TRegistry r(store);
@@ -159,6 +178,11 @@ TEST_F(Registry, MoveKeyCopiesTheTree) {
     r.closeKey();
     r.moveKey("A", "C\\D", true);  // the target exists: nothing
     EXPECT_TRUE(r.keyExists("A"));
+    r.moveKey("A", "a\\Below", true);  // below itself: the copy would go with the original
+    EXPECT_TRUE(r.keyExists("A\\B"));
+    EXPECT_FALSE(r.keyExists("A\\Below"));
+    r.moveKey("A", "A\\Copy", false);  // a copy below itself, the original kept
+    EXPECT_TRUE(r.keyExists("A\\Copy\\B"));
     r.moveKey("A", "E", true);
     EXPECT_FALSE(r.keyExists("A"));
     ASSERT_TRUE(r.openKey("\\E", false));
