@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "ui/forms.h"
+#include "ui/messages.h"
 #include "ui/qt/control_impl.h"
 #include "ui/qt/text_codec.h"
 #include "ui/stdctrls.h"
@@ -325,6 +326,14 @@ bool routeKey(QObject* target, QKeyEvent* e, bool press) {
     if (!press && e->isAutoRepeat()) return true;
     int vk = virtualKey(e);
     const ShiftCode shift = shiftCode(e->modifiers());
+    // Keys of the form's own window (no control has the focus) go through its message hook.
+    if (!ctl || ctl == form) {
+        ctl = form;
+        const int ch = press ? keyCharacter(e) : 0;
+        if (!form->PassMessage(press ? WM_KEYDOWN : WM_KEYUP, vk, press ? 1 : static_cast<int32_t>(0xC0000001u)) ||
+            (ch && !form->PassMessage(WM_CHAR, ch, 1)))
+            return true;
+    }
     auto keyEvents = [&](TControl* c) {
         if (!c) return;
         if (press) {
