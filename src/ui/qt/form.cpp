@@ -104,8 +104,9 @@ private:
 class FormWindow : public QWidget {
 public:
     explicit FormWindow(TForm* form) : form_(form) {}
-    // Set while a show is under way: the expose that follows the show is not another paint.
-    bool showing = false;
+    // When the last paint cycle was asked for (a show, a resize, an expose): the exposes
+    // that follow within a moment (X sends several for one show or resize) belong to it.
+    QElapsedTimer cycleAt;
 
 protected:
     void closeEvent(QCloseEvent* e) override {
@@ -118,12 +119,9 @@ protected:
     }
     // Uncovering the window runs the paint cycle (not the expose that comes with a show).
     bool eventFilter(QObject* o, QEvent* e) override {
-        if (e->type() == QEvent::Expose && o == windowHandle() && windowHandle()->isExposed()) {
-            if (showing)
-                showing = false;
-            else
-                form_->PaintLater();
-        }
+        if (e->type() == QEvent::Expose && o == windowHandle() && windowHandle()->isExposed() &&
+            (!cycleAt.isValid() || cycleAt.elapsed() >= 300))
+            form_->PaintLater();
         return false;
     }
     void resizeEvent(QResizeEvent* e) override;
@@ -247,7 +245,7 @@ void TForm::SetVisible(bool v) {
     FormImpl& im = implOf(*this);
     if (v) {
         im.window->setWindowTitle(fromCodePage(caption_));
-        if (!was) im.window->showing = true;
+        if (!was) im.window->cycleAt.start();
         updateScrollExtent();
         im.window->show();
         if (im.mdiFrame) im.mdiFrame->show();
@@ -465,6 +463,7 @@ void TForm::MDI(MdiCommand command) {
 }
 
 void TForm::PaintLater() {
+    implOf(*this).window->cycleAt.start();
     if (paintPending_ || !OnPaint) return;
     paintPending_ = true;
     QMetaObject::invokeMethod(implOf(*this).window, [this] {
