@@ -478,7 +478,11 @@ void TForm::PaintLater() {
 void TForm::SetWindowState(int s) {
     windowState_ = s;
     FormImpl& im = implOf(*this);
-    im.window->setWindowState(s == 1 ? Qt::WindowMinimized : s == 2 ? Qt::WindowMaximized : Qt::WindowNoState);
+    const Qt::WindowStates state = s == 1 ? Qt::WindowMinimized : s == 2 ? Qt::WindowMaximized : Qt::WindowNoState;
+    if (im.mdiFrame)
+        im.mdiFrame->setWindowState(state);  // inside its MDI frame
+    else
+        im.window->setWindowState(state);
 }
 
 void TForm::Center() {
@@ -520,7 +524,8 @@ TControl* TForm::DefaultButton() const { return findButton(*this, true); }
 TControl* TForm::CancelButton() const { return findButton(*this, false); }
 
 void TForm::runCloseFlow(bool modalEnd, int& action) {
-    action = caHide;
+    // An MDI child is minimised when it has a minimise button, else it stays.
+    action = formStyle_ != fsMDIChild ? caHide : (borderIcons_ & (1 << biMinimize)) ? caMinimize : caNone;
     if (OnClose) OnClose(this, action);
     (void)modalEnd;
 }
