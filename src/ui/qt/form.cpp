@@ -14,7 +14,6 @@
 #include <QRegion>
 #include <QScreen>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -117,7 +116,8 @@ protected:
         if (e->type() == QEvent::WinIdChange && windowHandle()) windowHandle()->installEventFilter(this);
         return QWidget::event(e);
     }
-    // Uncovering the window runs the paint cycle (not the expose that comes with a show).
+    // Uncovering the window runs the paint cycle (the exposes of a show or resize do not run
+    // another one).
     bool eventFilter(QObject* o, QEvent* e) override {
         if (e->type() == QEvent::Expose && o == windowHandle() && windowHandle()->isExposed() &&
             (!cycleAt.isValid() || cycleAt.elapsed() >= 300))
