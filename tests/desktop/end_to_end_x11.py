@@ -2,7 +2,7 @@
 """End to end on a real X server: under xvfb-run, with Qt's xcb platform, a form with a
 button appears, a real mouse click from xdotool runs the button's click handler, and the
 modal result comes back to the program; resizing the window from outside (as a person
-would) runs the form's OnResize and then its OnPaint. The bundled desktop example, driven
+would) runs the form's OnResize and then its OnPaint, and exposing it again runs OnPaint. The bundled desktop example, driven
 by its script, prints there what it prints headless."""
 import argparse
 import os
@@ -34,8 +34,10 @@ routine clicked
 """
 
 # OnPaint runs at the show; after xdotool resizes the window OnResize runs with the new
-# client width, then OnPaint again, which closes the form once it is wide.
+# client width, then OnPaint again; unmapping and mapping the window again (as a restore
+# from the task bar does) exposes it, and OnPaint runs a third time, which closes the form.
 REPAINT = """code
+    stDeclare 0 1 3 0
     stDeclare 0 1 30 0
     opObject 30 0 Caption [ "Ferry repaint" ]
     opObject 30 0 ClientWidth [ 200 ]
@@ -52,16 +54,17 @@ routine resized
     opEndRun
 routine paint
     stPrint [ "paint" ] 0
-    stJumpIfFalse [ tkMember 30 0 ClientWidth 250 tkGreater ] @narrow
+    opAssignVar 3 0 [ tkVariable 3 0 1 tkAdd ]
+    stJumpIfFalse [ tkVariable 3 0 3 tkEqual ] @more
     stPostMessage [ tkMember 30 0 Handle ] [ 16 ] [ 0 ] [ 0 ]
-narrow:
+more:
     opReturn
     opEndRun
 """
 
 
 def resized_outside(ferry, program):
-    """Resizes the form's window with xdotool: OnResize, then OnPaint run."""
+    """Resizes, then unmaps and maps the form's window with xdotool: OnResize and OnPaint run."""
     env = {k: v for k, v in os.environ.items() if k not in ("QT_QPA_PLATFORM", "FERRY_HEADLESS", "FERRY_SCRIPT")}
     p = subprocess.Popen([ferry, "run", program], stdout=subprocess.PIPE, env=env)
     try:
@@ -74,12 +77,16 @@ def resized_outside(ferry, program):
             return 1
         time.sleep(0.3)
         subprocess.run(["xdotool", "windowsize", window, "300", "120"], check=True, timeout=10)
+        time.sleep(0.6)  # past the moment in which exposes still belong to the resize's paint
+        subprocess.run(["xdotool", "windowunmap", "--sync", window], check=True, timeout=10)
+        # No --sync: the program may close the window as soon as it is mapped again.
+        subprocess.run(["xdotool", "windowmap", window], check=True, timeout=10)
         out, _ = p.communicate(timeout=30)
     except subprocess.TimeoutExpired:
         p.kill()
         print("FAIL: the repaint program did not end after the resize")
         return 1
-    if out != b"paint\r\nresized 300\r\npaint\r\nclosed\r\n":
+    if out != b"paint\r\nresized 300\r\npaint\r\npaint\r\nclosed\r\n":
         print(f"FAIL: repaint output {out!r}")
         return 1
     return 0

@@ -103,9 +103,13 @@ private:
 class FormWindow : public QWidget {
 public:
     explicit FormWindow(TForm* form) : form_(form) {}
-    // When the last paint cycle was asked for (a show, a resize, an expose): the exposes
-    // that follow within a moment (X sends several for one show or resize) belong to it.
-    QElapsedTimer cycleAt;
+    // Whether the window can be seen (mapped and not minimised), and whether a show is on its
+    // way: the window coming into sight after being out of it (a restore, a map) runs the
+    // paint cycle, except for the show's own coming into sight, which has its paint cycle.
+    // Exposes while the window stays in sight (X sends them for a resize, which has its own
+    // paint cycle, and for a part no longer covered) need none: the picture is all there.
+    bool inSight = false;
+    bool showing = false;
 
 protected:
     void closeEvent(QCloseEvent* e) override {
@@ -116,12 +120,16 @@ protected:
         if (e->type() == QEvent::WinIdChange && windowHandle()) windowHandle()->installEventFilter(this);
         return QWidget::event(e);
     }
-    // Uncovering the window runs the paint cycle (the exposes of a show or resize do not run
-    // another one).
     bool eventFilter(QObject* o, QEvent* e) override {
-        if (e->type() == QEvent::Expose && o == windowHandle() && windowHandle()->isExposed() &&
-            (!cycleAt.isValid() || cycleAt.elapsed() >= 300))
-            form_->PaintLater();
+        if (e->type() != QEvent::Expose || o != windowHandle()) return false;
+        const bool now = windowHandle()->isExposed();
+        if (now && !inSight) {
+            if (showing)
+                showing = false;
+            else
+                form_->PaintLater();
+        }
+        inSight = now;
         return false;
     }
     void resizeEvent(QResizeEvent* e) override;
@@ -245,7 +253,7 @@ void TForm::SetVisible(bool v) {
     FormImpl& im = implOf(*this);
     if (v) {
         im.window->setWindowTitle(fromCodePage(caption_));
-        if (!was) im.window->cycleAt.start();
+        if (!was) im.window->showing = true;
         updateScrollExtent();
         im.window->show();
         if (im.mdiFrame) im.mdiFrame->show();
@@ -258,6 +266,7 @@ void TForm::SetVisible(bool v) {
     } else {
         if (im.mdiFrame) im.mdiFrame->hide();
         im.window->hide();
+        im.window->inSight = false;
     }
 }
 
@@ -463,7 +472,6 @@ void TForm::MDI(MdiCommand command) {
 }
 
 void TForm::PaintLater() {
-    implOf(*this).window->cycleAt.start();
     if (paintPending_ || !OnPaint) return;
     paintPending_ = true;
     QMetaObject::invokeMethod(implOf(*this).window, [this] {
