@@ -92,6 +92,10 @@ public:
     // Scroll bars appear when controls lie outside the client area.
     bool AutoScroll() const { return autoScroll_; }
     void SetAutoScroll(bool on);
+    // A control of the form moved, resized, came or went: the scroll extent follows.
+    void ControlsChanged() {
+        if (autoScroll_) updateScrollExtent();
+    }
 
     // The window's shape: the union of these rectangles of the client area (none: the
     // whole window).

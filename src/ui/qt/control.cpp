@@ -55,10 +55,20 @@ void TControl::attach(std::unique_ptr<Impl> impl) {
     bindWidget(this, impl_->widget);
 }
 
+namespace {
+
+// A form with AutoScroll follows its controls' extent.
+void controlsChanged(TWinControl* parent) {
+    if (auto* form = dynamic_cast<TForm*>(parent)) form->ControlsChanged();
+}
+
+}  // namespace
+
 void TControl::SetParent(TWinControl* parent) {
     if (parent_) {
         auto& kids = parent_->children_;
         kids.erase(std::remove(kids.begin(), kids.end(), this), kids.end());
+        controlsChanged(parent_);
     }
     parent_ = parent;
     if (!impl_) return;
@@ -69,6 +79,7 @@ void TControl::SetParent(TWinControl* parent) {
         w->setGeometry(left_, top_, width_, height_);
         // A new parent hides the widget; it shows again if the control is visible.
         w->setVisible(visible_);
+        controlsChanged(parent);
     } else {
         w->setParent(nullptr);
         w->hide();
@@ -78,11 +89,13 @@ void TControl::SetParent(TWinControl* parent) {
 void TControl::SetBounds(int left, int top, int width, int height) {
     left_ = left, top_ = top, width_ = std::max(width, 0), height_ = std::max(height, 0);
     if (impl_) impl_->widget->setGeometry(left_, top_, width_, height_);
+    controlsChanged(parent_);
 }
 
 void TControl::SetVisible(bool v) {
     visible_ = v;
     if (impl_ && parent_) impl_->widget->setVisible(v);
+    controlsChanged(parent_);
 }
 
 void TControl::SetEnabled(bool v) {
