@@ -80,15 +80,27 @@ void controlSetUserValue(Runtime& rt, ObjectRef o) {
 void controlUserValue(Runtime& rt, ObjectRef o, EvalFrame& f) { pushIntResult(f, handlersAt(rt, o).userValue); }
 
 // --- font sub-members ---
+// They act on a control's own font, or on a font object itself.
+
+ui::TControl::FontAttributes fontOf(Runtime& rt, ObjectRef o) {
+    if (o.type == 34) return objectAs<FontObject>(rt, o).font;
+    return controlAt(rt, o).Font();
+}
+
+void setFontOf(Runtime& rt, ObjectRef o, const ui::TControl::FontAttributes& font) {
+    if (o.type == 34)
+        objectAs<FontObject>(rt, o).font = font;
+    else
+        controlAt(rt, o).SetFont(font);
+}
 
 namespace {
 
 template <typename F>
 void changeFont(Runtime& rt, ObjectRef o, F change) {
-    ui::TControl& c = controlAt(rt, o);
-    ui::TControl::FontAttributes font = c.Font();
+    ui::TControl::FontAttributes font = fontOf(rt, o);
     change(font);
-    c.SetFont(font);
+    setFontOf(rt, o, font);
 }
 
 }  // namespace
@@ -97,26 +109,26 @@ void setFontColor(Runtime& rt, ObjectRef o) {
     const int32_t v = argInt(rt);
     changeFont(rt, o, [v](auto& f) { f.Color = v; });
 }
-void getFontColor(Runtime& rt, ObjectRef o, EvalFrame& f) { pushIntResult(f, controlAt(rt, o).Font().Color); }
+void getFontColor(Runtime& rt, ObjectRef o, EvalFrame& f) { pushIntResult(f, fontOf(rt, o).Color); }
 void setFontName(Runtime& rt, ObjectRef o) {
     const std::string s = argText(rt);
     changeFont(rt, o, [&s](auto& f) { f.Name = s; });
 }
-void getFontName(Runtime& rt, ObjectRef o, EvalFrame& f) { pushTextResult(f, controlAt(rt, o).Font().Name); }
+void getFontName(Runtime& rt, ObjectRef o, EvalFrame& f) { pushTextResult(f, fontOf(rt, o).Name); }
 void setFontSize(Runtime& rt, ObjectRef o) {
     const int32_t v = argInt(rt);
     changeFont(rt, o, [v](auto& f) { f.Size = v; });
 }
-void getFontSize(Runtime& rt, ObjectRef o, EvalFrame& f) { pushIntResult(f, controlAt(rt, o).Font().Size); }
+void getFontSize(Runtime& rt, ObjectRef o, EvalFrame& f) { pushIntResult(f, fontOf(rt, o).Size); }
 void addFontStyles(Runtime& rt, ObjectRef o) {
-    int style = controlAt(rt, o).Font().Style;
+    int style = fontOf(rt, o).Style;
     argIntList(rt, [&style](int32_t s) {
         if (s >= 0 && s < 4) style |= 1 << s;
     });
     changeFont(rt, o, [style](auto& f) { f.Style = style; });
 }
 void removeFontStyles(Runtime& rt, ObjectRef o) {
-    int style = controlAt(rt, o).Font().Style;
+    int style = fontOf(rt, o).Style;
     argIntList(rt, [&style](int32_t s) {
         if (s >= 0 && s < 4) style &= ~(1 << s);
     });
@@ -135,16 +147,24 @@ void getFamilyName(Runtime& rt, ObjectRef, EvalFrame& f) {
     pushTextResult(f, n >= 0 && static_cast<size_t>(n) < families.size() ? families[static_cast<size_t>(n)] : std::string());
 }
 void setFontHandle(Runtime& rt, ObjectRef) { argInt(rt); }
-void getFontHandle(Runtime& rt, ObjectRef o, EvalFrame& f) { pushIntResult(f, static_cast<int32_t>(controlAt(rt, o).FontHandle())); }
+void getFontHandle(Runtime& rt, ObjectRef o, EvalFrame& f) {
+    if (o.type == 34) {
+        FontObject& font = objectAs<FontObject>(rt, o);
+        if (!font.handle) font.handle = ui::NewHandle();
+        pushIntResult(f, static_cast<int32_t>(font.handle));
+        return;
+    }
+    pushIntResult(f, static_cast<int32_t>(controlAt(rt, o).FontHandle()));
+}
 void setFontCharset(Runtime& rt, ObjectRef o) {
     const uint8_t v = argInt8(rt);
     changeFont(rt, o, [v](auto& f) { f.Charset = v; });
 }
-void getFontCharset(Runtime& rt, ObjectRef o, EvalFrame& f) { pushIntResult(f, controlAt(rt, o).Font().Charset); }
+void getFontCharset(Runtime& rt, ObjectRef o, EvalFrame& f) { pushIntResult(f, fontOf(rt, o).Charset); }
 void setFontPitch(Runtime& rt, ObjectRef o) {
     const uint8_t v = argInt8(rt);
     changeFont(rt, o, [v](auto& f) { f.Pitch = static_cast<int8_t>(v); });
 }
-void getFontPitch(Runtime& rt, ObjectRef o, EvalFrame& f) { pushIntResult(f, controlAt(rt, o).Font().Pitch); }
+void getFontPitch(Runtime& rt, ObjectRef o, EvalFrame& f) { pushIntResult(f, fontOf(rt, o).Pitch); }
 
 }  // namespace ferry

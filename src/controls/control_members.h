@@ -62,18 +62,21 @@ void getFontCharset(Runtime& rt, ObjectRef o, EvalFrame& f);
 void setFontPitch(Runtime& rt, ObjectRef o);
 void getFontPitch(Runtime& rt, ObjectRef o, EvalFrame& f);
 
+// The font the sub-members act on: a control's own, or a font object (type 34) itself.
+ui::TControl::FontAttributes fontOf(Runtime& rt, ObjectRef o);
+void setFontOf(Runtime& rt, ObjectRef o, const ui::TControl::FontAttributes& font);
+
 template <int Bit>
 void setFontStyle(Runtime& rt, ObjectRef o) {
     const int32_t on = argInt(rt);
-    ui::TControl& c = controlAt(rt, o);
-    ui::TControl::FontAttributes font = c.Font();
+    ui::TControl::FontAttributes font = fontOf(rt, o);
     font.Style = on ? font.Style | (1 << Bit) : font.Style & ~(1 << Bit);
-    c.SetFont(font);
+    setFontOf(rt, o, font);
 }
 
 template <int Bit>
 void getFontStyle(Runtime& rt, ObjectRef o, EvalFrame& f) {
-    pushIntResult(f, (controlAt(rt, o).Font().Style >> Bit) & 1);
+    pushIntResult(f, (fontOf(rt, o).Style >> Bit) & 1);
 }
 
 }  // namespace ferry

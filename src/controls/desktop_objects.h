@@ -32,6 +32,12 @@ struct ControlHandlers {
     int32_t userValue = 0;
 };
 
+// A font object (type 34): attributes that controls copy through their Font member.
+struct FontObject : Object {
+    ui::TControl::FontAttributes font;
+    uint32_t handle = 0;
+};
+
 // Creates the application (and with it the drive script) on first need.
 void needApplication(Runtime& rt);
 
@@ -56,5 +62,6 @@ void registerLabelType();
 void registerButtonType();
 void registerTimerType();
 void registerMenuTypes();
+void registerFontType();
 
 }  // namespace ferry

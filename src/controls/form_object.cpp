@@ -1,7 +1,7 @@
 // The form (object type 30): its members, its event record and its canvas members.
 #include <cmath>
 
-#include "controls/control_members.h"
+#include "controls/form_instance.h"
 #include "lists/rectangle_records.h"
 #include "objects/event_dispatch.h"
 #include "ui/forms.h"
@@ -11,18 +11,7 @@ namespace ferry {
 
 namespace {
 
-// A form with the form event record: 18 handler slots (0 OnClick, 2 OnResize, 3 OnClose,
-// 6 OnMouseDown, 7 message hook, 8 OnKeyPress, 9 OnShow, 10 OnKeyDown, 11 OnKeyUp,
-// 12 OnPaint, 13 OnMouseUp, 14 OnMouseMove).
-class FormInstance : public Object, public ui::TForm {
-public:
-    uint32_t events[18] = {};
-};
-
-FormInstance& form(Runtime& rt, ObjectRef o) {
-    FormInstance& f = objectAs<FormInstance>(rt, o);
-    return f;
-}
+FormInstance& form(Runtime& rt, ObjectRef o) { return formAt(rt, o); }
 
 ObjectRef senderOf(const FormInstance& f) { return {30, f.ObjectIndex}; }
 

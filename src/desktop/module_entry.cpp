@@ -72,6 +72,7 @@ extern "C" const ferry::DesktopApi* ferry_desktop_entry(uint32_t version) {
         ferry::registerButtonType();
         ferry::registerTimerType();
         ferry::registerMenuTypes();
+        ferry::registerFontType();
         return true;
     }();
     (void)registered;

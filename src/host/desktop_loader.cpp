@@ -81,6 +81,7 @@ bool isDesktopType(uint8_t type) {
     case 30:  // form
     case 31:  // label
     case 32:  // bitmap button
+    case 34:  // font
     case 36:  // main menu
     case 37:  // menu item
     case 38:  // popup menu

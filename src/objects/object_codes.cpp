@@ -56,6 +56,9 @@ const MemberRow kApplicationMembers[] = {
 const MemberRow kFormMembers[] = {
 #include "controls/form_members.def"
 };
+const MemberRow kFontMembers[] = {
+#include "controls/font_object_members.def"
+};
 const MemberRow kLabelMembers[] = {
 #include "controls/label_members.def"
 };
@@ -97,6 +100,7 @@ struct TypeMembers {
 // Every type's member table. A module that adds a type adds its .def above and a line here.
 const TypeMembers kCatalogue[] = {
     {30, kFormMembers},
+    {34, kFontMembers},
     {31, kLabelMembers},
     {32, kButtonMembers},
     {36, kMainMenuMembers},

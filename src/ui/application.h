@@ -2,6 +2,7 @@
 // headless. Qt-free, like every header of namespace ui.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,12 @@ void ProcessMessages();
 // The primary screen's size and the mouse pointer's position on it.
 void ScreenSize(int& width, int& height);
 void CursorPos(int& x, int& y);
+
+// The application's hint follows the mouse: the hint of the control under it (or of the
+// nearest parent that has one). When it changes, the hint event gets its long part (the
+// text after "|", or all of it). An empty handler removes the event.
+void SetHintEvent(std::function<void(const std::string& longHint)> handler);
+std::string ApplicationHint();
 
 // A modal message dialog: text, caption, icon and a row of buttons. Returns the result of
 // the button pressed; a button whose result is 0 (Help) does not close it; Esc and closing

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """End to end on a real X server: under xvfb-run, with Qt's xcb platform, a form with a
 button appears, a real mouse click from xdotool runs the button's click handler, and the
-modal result comes back to the program. The bundled desktop example, driven by its script,
-prints there what it prints headless."""
+modal result comes back to the program; resizing the window from outside (as a person
+would) runs the form's OnResize and then its OnPaint, and exposing it again runs OnPaint. The bundled desktop example, driven
+by its script, prints there what it prints headless."""
 import argparse
 import os
 import subprocess
@@ -32,6 +33,64 @@ routine clicked
     opEndRun
 """
 
+# OnPaint runs at the show; after xdotool resizes the window OnResize runs with the new
+# client width, then OnPaint again; unmapping and mapping the window again (as a restore
+# from the task bar does) exposes it, and OnPaint runs a third time, which closes the form.
+REPAINT = """code
+    stDeclare 0 1 3 0
+    stDeclare 0 1 30 0
+    opObject 30 0 Caption [ "Ferry repaint" ]
+    opObject 30 0 ClientWidth [ 200 ]
+    opObject 30 0 ClientHeight [ 80 ]
+    opObject 30 0 BindOnResize @resized
+    opObject 30 0 BindOnPaint @paint
+    opObject 30 0 ShowModal 0
+    stPrint [ "closed" ] 0
+    opEndRun
+routine resized
+    stPrint [ "resized " ] 11
+    stPrint [ tkMember 30 0 ClientWidth ] 0
+    opReturn
+    opEndRun
+routine paint
+    stPrint [ "paint" ] 0
+    opAssignVar 3 0 [ tkVariable 3 0 1 tkAdd ]
+    stJumpIfFalse [ tkVariable 3 0 3 tkEqual ] @more
+    stPostMessage [ tkMember 30 0 Handle ] [ 16 ] [ 0 ] [ 0 ]
+more:
+    opReturn
+    opEndRun
+"""
+
+
+def resized_outside(ferry, program):
+    """Resizes, then unmaps and maps the form's window with xdotool: OnResize and OnPaint run."""
+    env = {k: v for k, v in os.environ.items() if k not in ("QT_QPA_PLATFORM", "FERRY_HEADLESS", "FERRY_SCRIPT")}
+    p = subprocess.Popen([ferry, "run", program], stdout=subprocess.PIPE, env=env)
+    try:
+        r = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "Ferry repaint"],
+                           capture_output=True, timeout=30)
+        window = r.stdout.split()[0].decode() if r.stdout.split() else None
+        if not window:
+            print("FAIL: the repaint form's window did not appear")
+            p.kill()
+            return 1
+        time.sleep(0.3)
+        subprocess.run(["xdotool", "windowsize", window, "300", "120"], check=True, timeout=10)
+        time.sleep(0.6)  # past the moment in which exposes still belong to the resize's paint
+        subprocess.run(["xdotool", "windowunmap", "--sync", window], check=True, timeout=10)
+        # No --sync: the program may close the window as soon as it is mapped again.
+        subprocess.run(["xdotool", "windowmap", window], check=True, timeout=10)
+        out, _ = p.communicate(timeout=30)
+    except subprocess.TimeoutExpired:
+        p.kill()
+        print("FAIL: the repaint program did not end after the resize")
+        return 1
+    if out != b"paint\r\nresized 300\r\npaint\r\npaint\r\nclosed\r\n":
+        print(f"FAIL: repaint output {out!r}")
+        return 1
+    return 0
+
 
 def example_output(ferry, example, script, headless):
     env = {k: v for k, v in os.environ.items() if k not in ("QT_QPA_PLATFORM", "FERRY_HEADLESS", "FERRY_SCRIPT")}
@@ -40,7 +99,7 @@ def example_output(ferry, example, script, headless):
         return subprocess.run(cmd, capture_output=True, timeout=60, env=env, cwd=work).stdout
 
 
-def inner(ferry, program, example, script):
+def inner(ferry, program, repaint, example, script):
     """Runs inside xvfb-run: starts the program, clicks its button with xdotool."""
     env = {k: v for k, v in os.environ.items() if k not in ("QT_QPA_PLATFORM", "FERRY_HEADLESS", "FERRY_SCRIPT")}
     p = subprocess.Popen([ferry, "run", program], stdout=subprocess.PIPE, env=env)
@@ -63,6 +122,8 @@ def inner(ferry, program, example, script):
     if out != b"shown\r\nclicked\r\n1\r\n":
         print(f"FAIL: output {out!r}")
         return 1
+    if resized_outside(ferry, repaint):
+        return 1
     on_x = example_output(ferry, example, script, False)
     headless = example_output(ferry, example, script, True)
     if on_x != headless or not on_x:
@@ -77,18 +138,23 @@ def main():
     ap.add_argument("--example", required=True, help="the desktop example's listing")
     ap.add_argument("--inner", help=argparse.SUPPRESS)
     ap.add_argument("--example-program", help=argparse.SUPPRESS)
+    ap.add_argument("--repaint-program", help=argparse.SUPPRESS)
     a = ap.parse_args()
     if a.inner:
-        return inner(a.ferry, a.inner, a.example_program, str(Path(a.example).with_suffix(".script")))
+        return inner(a.ferry, a.inner, a.repaint_program, a.example_program, str(Path(a.example).with_suffix(".script")))
     with tempfile.TemporaryDirectory() as work:
         listing = Path(work) / "e2e.lst"
         listing.write_text(PROGRAM)
         program = str(Path(work) / "e2e.fry")
         subprocess.run([a.ferry, "asm", str(listing), "-o", program], check=True)
+        repaint_listing = Path(work) / "repaint.lst"
+        repaint_listing.write_text(REPAINT)
+        repaint = str(Path(work) / "repaint.fry")
+        subprocess.run([a.ferry, "asm", str(repaint_listing), "-o", repaint], check=True)
         example = str(Path(work) / "example.fry")
         subprocess.run([a.ferry, "asm", a.example, "-o", example], check=True)
         r = subprocess.run(["xvfb-run", "-a", "-s", "-screen 0 800x600x24", sys.executable, __file__,
-                            "--ferry", a.ferry, "--example", a.example, "--example-program", example,
+                            "--ferry", a.ferry, "--example", a.example, "--example-program", example, "--repaint-program", repaint,
                             "--inner", program], timeout=100)
         return r.returncode
 

@@ -2,7 +2,9 @@
 // the picture with the expected one ('#' pen or brush, '.' untouched, 'o' second colour).
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
+#include <vector>
 
 #include "ui/raster/colors.h"
 #include "ui/raster/raster.h"
@@ -195,6 +197,47 @@ TEST(Raster, CopyRectScalesByNearestNeighbourAndMirrors) {
     raster::copyRect(dst, {0, 1, 4, 2}, src, {0, 0, 2, 1}, 0x00550009, kWhite);  // DSTINVERT
     EXPECT_EQ(dst.at(0, 1) & 0xFFFFFF, 0xFFFFFFu);
     EXPECT_EQ(dst.at(3, 1) & 0xFFFFFF, 0x00FFFFu);
+}
+
+// Builds a surface from rows of '#' (black), 'o' (red) and '.' (white).
+Surface surfaceOf(std::initializer_list<const char*> lines) {
+    Surface s(static_cast<int>(std::string(*lines.begin()).size()), static_cast<int>(lines.size()));
+    int y = 0;
+    for (const char* l : lines) {
+        for (int x = 0; l[x]; ++x) s.set(x, y, l[x] == '#' ? kBlack : l[x] == 'o' ? kRed : kWhite);
+        ++y;
+    }
+    return s;
+}
+
+TEST(Raster, ShapeRunsTakeTheStoppingPixelIn) {
+    struct Case {
+        const char* name;
+        std::initializer_list<const char*> picture;
+        std::vector<std::array<int, 4>> runs;
+    };
+    const Case cases[] = {
+        // no transparent pixel: one rectangle per row, one pixel wider than the picture
+        {"opaque", {"###", "#o#"}, {{0, 0, 4, 1}, {0, 1, 4, 2}}},
+        // runs stop at the transparent pixel and include it; the scan goes on after it
+        {"gaps", {"#.#..", "..##."}, {{0, 0, 2, 1}, {2, 0, 4, 1}, {2, 1, 5, 2}}},
+        {"transparent", {"...", "..."}, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::array<int, 4>> got;
+        for (const TRect& r : raster::shapeRuns(surfaceOf(c.picture), kWhite)) got.push_back({r.Left, r.Top, r.Right, r.Bottom});
+        EXPECT_EQ(got, c.runs) << c.name;
+    }
+}
+
+TEST(Raster, DrawSkipsTheTransparentColourOnlyWhenAsked) {
+    const Surface pic = surfaceOf({"#.", "o#"});
+    Surface dst(3, 2, kRed);
+    raster::stretchDraw(dst, {1, 0, 3, 2}, pic);
+    EXPECT_EQ(picture(dst), rows({"o#.", "oo#"}));
+    Surface red(4, 2, kRed);
+    raster::stretchDraw(red, {0, 0, 4, 2}, pic, true, kWhite);  // doubled in width, white left out
+    EXPECT_EQ(picture(red), rows({"##oo", "oo##"}));
 }
 
 }  // namespace

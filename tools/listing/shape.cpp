@@ -42,6 +42,9 @@ constexpr NamedShape kNamedShapes[] = {
     {"binary", "b E b h{65535:b|*:} b E b",
      "a byte array written as a binary value: a byte, the name, a byte, the array (-1: a slot "
      "byte follows), a byte, the count, a byte"},
+    {"picsource", "b{18:b|*:E}",
+     "where a picture comes from: a selector byte; 18: a resource number byte follows, any other "
+     "value: an expression, the picture file's name"},
     {"extarg", "b{0-29:E|*:h{65535:b|*:}}",
      "an argument of an external call: a type byte, then an expression (types below 30) or an "
      "object index (-1: a slot byte follows)"},

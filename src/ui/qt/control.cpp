@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "ui/forms.h"
+#include "ui/messages.h"
 #include "ui/qt/control_impl.h"
 #include "ui/qt/text_codec.h"
 #include "ui/stdctrls.h"
@@ -54,10 +55,20 @@ void TControl::attach(std::unique_ptr<Impl> impl) {
     bindWidget(this, impl_->widget);
 }
 
+namespace {
+
+// A form with AutoScroll follows its controls' extent.
+void controlsChanged(TWinControl* parent) {
+    if (auto* form = dynamic_cast<TForm*>(parent)) form->ControlsChanged();
+}
+
+}  // namespace
+
 void TControl::SetParent(TWinControl* parent) {
     if (parent_) {
         auto& kids = parent_->children_;
         kids.erase(std::remove(kids.begin(), kids.end(), this), kids.end());
+        controlsChanged(parent_);
     }
     parent_ = parent;
     if (!impl_) return;
@@ -68,6 +79,7 @@ void TControl::SetParent(TWinControl* parent) {
         w->setGeometry(left_, top_, width_, height_);
         // A new parent hides the widget; it shows again if the control is visible.
         w->setVisible(visible_);
+        controlsChanged(parent);
     } else {
         w->setParent(nullptr);
         w->hide();
@@ -77,11 +89,13 @@ void TControl::SetParent(TWinControl* parent) {
 void TControl::SetBounds(int left, int top, int width, int height) {
     left_ = left, top_ = top, width_ = std::max(width, 0), height_ = std::max(height, 0);
     if (impl_) impl_->widget->setGeometry(left_, top_, width_, height_);
+    controlsChanged(parent_);
 }
 
 void TControl::SetVisible(bool v) {
     visible_ = v;
     if (impl_ && parent_) impl_->widget->setVisible(v);
+    controlsChanged(parent_);
 }
 
 void TControl::SetEnabled(bool v) {
@@ -325,6 +339,14 @@ bool routeKey(QObject* target, QKeyEvent* e, bool press) {
     if (!press && e->isAutoRepeat()) return true;
     int vk = virtualKey(e);
     const ShiftCode shift = shiftCode(e->modifiers());
+    // Keys of the form's own window (no control has the focus) go through its message hook.
+    if (!ctl || ctl == form) {
+        ctl = form;
+        const int ch = press ? keyCharacter(e) : 0;
+        if (!form->PassMessage(press ? WM_KEYDOWN : WM_KEYUP, vk, press ? 1 : static_cast<int32_t>(0xC0000001u)) ||
+            (ch && !form->PassMessage(WM_CHAR, ch, 1)))
+            return true;
+    }
     auto keyEvents = [&](TControl* c) {
         if (!c) return;
         if (press) {

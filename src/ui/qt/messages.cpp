@@ -44,7 +44,16 @@ intptr_t carryOut(const Message& m) {
         case WM_SYSCOMMAND:
             switch (static_cast<uint32_t>(m.wParam) & 0xFFF0) {
             case SC_CLOSE: form->Close(); break;
-            case SC_MINIMIZE: form->SetWindowState(1); break;
+            case SC_MINIMIZE:
+                // Through the window-message hook a minimise command minimises the whole
+                // application: every visible form.
+                if (form->WindowHook) {
+                    for (TForm* f : TForm::forms())
+                        if (f->Visible()) f->SetWindowState(1);
+                } else {
+                    form->SetWindowState(1);
+                }
+                break;
             case SC_MAXIMIZE: form->SetWindowState(2); break;
             case SC_RESTORE: form->SetWindowState(0); break;
             default: break;

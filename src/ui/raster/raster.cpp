@@ -260,4 +260,20 @@ void stretchDraw(Surface& dst, const TRect& to, const Surface& src, bool useTran
     });
 }
 
+std::vector<TRect> shapeRuns(const Surface& picture, Pixel transparent) {
+    std::vector<TRect> runs;
+    const Pixel c = transparent & 0xFFFFFF;
+    for (int y = 0; y < picture.height(); ++y) {
+        const Pixel* row = picture.row(y);
+        for (int x = 0; x < picture.width(); ++x) {
+            if ((row[x] & 0xFFFFFF) == c) continue;
+            int end = x;
+            while (end < picture.width() && (row[end] & 0xFFFFFF) != c) ++end;
+            runs.push_back({x, y, end + 1, y + 1});
+            x = end;  // the stopping pixel is of colour c (or past the row): the scan goes on after it
+        }
+    }
+    return runs;
+}
+
 }  // namespace ui::raster

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "ui/raster/surface.h"
 
@@ -40,6 +41,12 @@ void copyRect(Surface& dst, const TRect& to, const Surface& src, const TRect& fr
 // Draws src scaled into `to`; pixels of `transparent` are skipped when `useTransparent`.
 void stretchDraw(Surface& dst, const TRect& to, const Surface& src, bool useTransparent = false,
                  Pixel transparent = 0);
+
+// The window shape of a picture: per row, left to right, one rectangle per run of pixels
+// not of colour `transparent`. A run reaches up to the first pixel of that colour (or the
+// end of the row) and its rectangle takes that stopping pixel in too, so a row without the
+// colour gives a rectangle one pixel wider than the picture.
+std::vector<TRect> shapeRuns(const Surface& picture, Pixel transparent);
 
 // The result of raster operation `rop` for pattern p, source s and destination d.
 Pixel applyRop3(uint32_t rop, Pixel p, Pixel s, Pixel d);
