@@ -84,6 +84,17 @@ std::string normaliseKeyPath(const std::string& path) {
     return out;
 }
 
+bool keyPathWithinLimits(const std::string& path) {
+    size_t levels = 0;
+    for (size_t i = 0; i <= path.size();) {
+        size_t stop = path.find('\\', i);
+        if (stop == std::string::npos) stop = path.size();
+        if (stop - i > kMaxKeyNameLength || ++levels > kMaxKeyLevels) return false;
+        i = stop + 1;
+    }
+    return true;
+}
+
 std::string defaultRegistryFile() {
     const char* xdg = std::getenv("XDG_DATA_HOME");
     std::string base;
@@ -140,6 +151,11 @@ public:
     Stmt& bindBlob(int i, const std::string& v) {
         sqlite().bind_blob(s_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
         return *this;
+    }
+    // Makes the statement ready to run again with new values.
+    void reset() {
+        sqlite3_reset(s_);
+        sqlite3_clear_bindings(s_);
     }
     // Steps once: true for a row, false when done; an error returns the result code in rc.
     bool step(int& rc) {
@@ -233,10 +249,11 @@ bool RegistryStore::keyExists(int32_t root, const std::string& path) {
 }
 
 void RegistryStore::insertKey(int32_t root, const std::string& path) {
+    Stmt s(prepare("INSERT OR IGNORE INTO keys(root, path, parent, name) VALUES(?1, ?2, ?3, ?4)"));
     for (size_t at = 0;;) {
         at = path.find('\\', at);
         const std::string prefix = at == std::string::npos ? path : path.substr(0, at);
-        Stmt s(prepare("INSERT OR IGNORE INTO keys(root, path, parent, name) VALUES(?1, ?2, ?3, ?4)"));
+        s.reset();
         s.bind(1, root).bind(2, prefix).bind(3, parentOf(prefix)).bind(4, lastComponent(prefix));
         int rc;
         s.step(rc);
@@ -249,6 +266,7 @@ void RegistryStore::insertKey(int32_t root, const std::string& path) {
 bool RegistryStore::createKey(int32_t root, const std::string& path) {
     if (!isStoredRoot(root)) return false;
     if (path.empty()) return true;
+    if (!keyPathWithinLimits(path)) return false;
     Transaction t(*this);
     insertKey(root, path);
     t.commit();
@@ -303,6 +321,8 @@ bool RegistryStore::moveKey(int32_t root, const std::string& from, const std::st
     int rc;
     while (keysBelow.step(rc)) paths.push_back(to + keysBelow.text(0).substr(from.size()));
     if (rc != SQLITE_DONE) fail("read");
+    for (const auto& p : paths)
+        if (!keyPathWithinLimits(p)) return false;  // nothing written yet
     for (const auto& p : paths) insertKey(root, p);
     Stmt vals(prepare("SELECT path, name, type, data FROM vals WHERE root = ?1 AND"
                       " (path = ?2 OR (path > ?2 || '\\' AND path < ?2 || ']')) ORDER BY rowid"));

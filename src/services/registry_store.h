@@ -8,6 +8,7 @@
 // the case of ASCII letters, as the system's registry does.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -38,6 +39,14 @@ bool isStoredRoot(int32_t root);
 
 // The normalised form of a key path.
 std::string normaliseKeyPath(const std::string& path);
+
+// The registry's limits on keys: a key's name holds at most 255 characters and a path at
+// most 512 levels. Creating a key beyond them fails, as it does in the Windows registry;
+// without them a program that keeps opening a relative key in a loop grows one path
+// without end, and every step costs more than the one before.
+constexpr size_t kMaxKeyNameLength = 255;
+constexpr size_t kMaxKeyLevels = 512;
+bool keyPathWithinLimits(const std::string& normalisedPath);
 
 // The store's file: $XDG_DATA_HOME/ferry/registry.sqlite3, with ~/.local/share when
 // XDG_DATA_HOME is unset or empty.

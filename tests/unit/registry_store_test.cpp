@@ -82,6 +82,28 @@ TEST_F(Registry, KeysRelativeAndAbsolute) {
     EXPECT_FALSE(r.createKey("x"));
 }
 
+TEST_F(Registry, KeysBeyondTheNameAndDepthLimitsAreNotCreated) {
+    RegistryStore store(file);
+    TRegistry r(store);
+    const std::string longest(255, 'k');
+    EXPECT_TRUE(r.createKey(longest));
+    EXPECT_FALSE(r.createKey(longest + "k"));
+    std::string deepest = "a";
+    for (int level = 2; level <= 512; ++level) deepest += "\\a";
+    EXPECT_TRUE(r.createKey(deepest));
+    EXPECT_FALSE(r.createKey(deepest + "\\a"));
+    // A relative key opened again and again stops at the depth limit and stays where it was.
+    ASSERT_TRUE(r.openKey(deepest, false));
+    EXPECT_FALSE(r.openKey("a", true));
+    EXPECT_EQ(r.currentPath(), deepest);
+    // A moved tree that would pass the limit is not moved.
+    EXPECT_TRUE(r.createKey("\\b\\c"));
+    const std::string target = deepest.substr(2) + "\\b";  // 512 levels, its subkey 513
+    r.moveKey("\\b", target, true);
+    EXPECT_FALSE(r.keyExists(target));
+    EXPECT_TRUE(r.keyExists("\\b\\c"));
+}
+
 TEST_F(Registry, ValueTypesAndConversions) {
     RegistryStore store(file);
     TRegistry r(store);
