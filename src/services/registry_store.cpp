@@ -33,6 +33,8 @@ struct Sqlite {
     decltype(&::sqlite3_bind_text) bind_text = nullptr;
     decltype(&::sqlite3_bind_blob) bind_blob = nullptr;
     decltype(&::sqlite3_step) step = nullptr;
+    decltype(&::sqlite3_reset) reset = nullptr;
+    decltype(&::sqlite3_clear_bindings) clear_bindings = nullptr;
     decltype(&::sqlite3_column_blob) column_blob = nullptr;
     decltype(&::sqlite3_column_bytes) column_bytes = nullptr;
     decltype(&::sqlite3_column_int64) column_int64 = nullptr;
@@ -51,7 +53,8 @@ struct Sqlite {
                  get(exec, "sqlite3_exec") && get(prepare_v2, "sqlite3_prepare_v2") &&
                  get(finalize, "sqlite3_finalize") && get(bind_int64, "sqlite3_bind_int64") &&
                  get(bind_text, "sqlite3_bind_text") && get(bind_blob, "sqlite3_bind_blob") &&
-                 get(step, "sqlite3_step") && get(column_blob, "sqlite3_column_blob") &&
+                 get(step, "sqlite3_step") && get(reset, "sqlite3_reset") &&
+                 get(clear_bindings, "sqlite3_clear_bindings") && get(column_blob, "sqlite3_column_blob") &&
                  get(column_bytes, "sqlite3_column_bytes") && get(column_int64, "sqlite3_column_int64") &&
                  get(changes, "sqlite3_changes");
     }
@@ -154,8 +157,8 @@ public:
     }
     // Makes the statement ready to run again with new values.
     void reset() {
-        sqlite3_reset(s_);
-        sqlite3_clear_bindings(s_);
+        sqlite().reset(s_);
+        sqlite().clear_bindings(s_);
     }
     // Steps once: true for a row, false when done; an error returns the result code in rc.
     bool step(int& rc) {
