@@ -19,6 +19,7 @@
 #include "expr/arrays.h"
 #include "host/program.h"
 #include "host/runtime.h"
+#include "platform/process_memory.h"
 
 namespace {
 
@@ -49,8 +50,9 @@ Outcome runOnce(const uint8_t* data, size_t size, bool compile, int file) {
         rt.compile = compile;
         rt.stepBudget = 5000;  // bounds endless loops; both ways count the same statements
         // The nesting count, not the stack, must be the bound that stops deep recursion:
-        // the two ways use different amounts of stack per level.
-        rt.stackLimit = reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) - (uintptr_t{6} << 20);
+        // the two ways use different amounts of stack per level. The runtime's own stack
+        // (over 100 MiB) holds far more than 1000 levels either way.
+        rt.stackLimit = ferry::prepareInterpreterStack();
         rt.maxNesting = 1000;
         try {
             if (ferry::loadImage(rt, std::vector<uint8_t>(data, data + size))) ferry::runMainCode(rt);

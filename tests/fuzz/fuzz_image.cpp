@@ -10,6 +10,7 @@
 #include "expr/arrays.h"
 #include "host/program.h"
 #include "host/runtime.h"
+#include "platform/process_memory.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool quiet = [] {
@@ -25,7 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ferry::Runtime rt;
     rt.sandboxed = true;
     rt.stepBudget = 5000;  // bounds endless loops
-    rt.stackLimit = reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) - (uintptr_t{1} << 20);
+    // The stack the runtime itself runs on (the limit raised, its margin kept), so that a
+    // report of an overflow here is one the runtime would have too.
+    rt.stackLimit = ferry::prepareInterpreterStack();
     rt.maxNesting = 2000;
     try {
         if (ferry::loadImage(rt, std::vector<uint8_t>(data, data + size))) ferry::runMainCode(rt);
