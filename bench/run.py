@@ -3,13 +3,14 @@
 
 Builds the Ferry versions (listing -> packed executable), checks that every version of a
 workload prints the same checksum line, then times them interleaved (each round runs every
-version of every workload once) and prints the medians and the ratios Ferry/Lua and
+version of every workload once, in a shuffled order) and prints the medians and the ratios Ferry/Lua and
 Ferry/Python. A measurement, not a test: nothing here fails on a time.
 
 usage: bench/run.py [--rounds N] [--only w1,w2,...] [--ferry build/ferry]
 """
 import argparse
 import os
+import random
 import shutil
 import statistics
 import subprocess
@@ -86,10 +87,13 @@ def main():
                 raise SystemExit(f"{label} {impl}: printed {out!r}, expected {want!r}")
 
     times = {(label, impl): [] for label, cmds, _ in cases for impl in cmds}
+    runs = [(label, impl, cmd) for label, cmds, _ in cases for impl, cmd in cmds.items()]
     for r in range(a.rounds):
-        for label, cmds, _ in cases:
-            for impl, cmd in cmds.items():
-                times[(label, impl)].append(timed(cmd)[0])
+        # A fresh order each round: a short run right after a long one (Python's start) is
+        # slowed by what the long one leaves behind, and no version may always be that one.
+        random.Random(r).shuffle(runs)
+        for label, impl, cmd in runs:
+            times[(label, impl)].append(timed(cmd)[0])
         print(f"round {r + 1}/{a.rounds} done", file=sys.stderr)
 
     med = {k: statistics.median(v) for k, v in times.items()}

@@ -19,7 +19,7 @@ void formatFloatFn(Runtime& rt, EvalFrame& f) {
     const int format = static_cast<uint8_t>(evalRound(rt));
     const int precision = evalRound(rt);
     const int digits = evalRound(rt);
-    f.pushText(formatFloat(v, format, precision, digits, rt.decimalSeparator, rt.regional));
+    f.pushText(formatFloat(v, format, precision, digits, rt.decimalSeparator, rt.regional.get()));
 }
 
 // The format text comes first; its directives decide the kinds of the arguments before any
@@ -42,7 +42,7 @@ void formatFn(Runtime& rt, EvalFrame& f) {
         default: a.text = v.text; break;
         }
     }
-    f.pushText(fillFormat(format, args, rt.decimalSeparator, rt.regional));
+    f.pushText(fillFormat(format, args, rt.decimalSeparator, rt.regional.get()));
 }
 
 }  // namespace

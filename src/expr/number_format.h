@@ -1,6 +1,6 @@
 // Formatted number texts: the five float formats of the float-formatting built-in and the
 // directive filling of the format built-in. Both follow the runtime's decimal separator and
-// the regional settings read at start-up.
+// the regional settings of the locale named at start-up.
 #pragma once
 
 #include <cstdint>

@@ -5,6 +5,8 @@
 
 #include <climits>
 #include <cstdint>
+#include <cstdlib>
+#include <utility>
 
 namespace ferry {
 namespace {
@@ -42,10 +44,34 @@ int localeNumber(nl_item item, locale_t loc, int fallback) {
 
 }  // namespace
 
-RegionalSettings readRegionalSettings() {
+RegionalLocaleNames regionalLocaleNamesFromEnvironment() {
+    // The C library's order for a category's locale: LC_ALL, the category's own variable,
+    // LANG; an empty value counts as unset.
+    auto named = [](const char* var) -> const char* {
+        const char* v = std::getenv(var);
+        return v && *v ? v : nullptr;
+    };
+    const char* all = named("LC_ALL");
+    const char* lang = named("LANG");
+    RegionalLocaleNames names;
+    for (auto [name, var] : {std::pair{&names.numeric, "LC_NUMERIC"}, std::pair{&names.monetary, "LC_MONETARY"}}) {
+        const char* v = all ? all : named(var);
+        if (!v) v = lang;
+        if (v) *name = v;
+    }
+    return names;
+}
+
+RegionalSettings readRegionalSettings(const RegionalLocaleNames& names) {
     RegionalSettings r;
-    locale_t loc = newlocale(LC_NUMERIC_MASK | LC_MONETARY_MASK, "", static_cast<locale_t>(0));
+    locale_t loc = newlocale(LC_NUMERIC_MASK, names.numeric.c_str(), static_cast<locale_t>(0));
     if (!loc) return r;  // an unknown locale in the environment: the defaults
+    if (locale_t both = newlocale(LC_MONETARY_MASK, names.monetary.c_str(), loc)) {
+        loc = both;
+    } else {
+        freelocale(loc);
+        return r;
+    }
 
     if (const char* sep = nl_langinfo_l(THOUSEP, loc); sep && *sep) r.thousandsSeparator = toWindowsText(sep);
     if (const char* sym = nl_langinfo_l(CURRENCY_SYMBOL, loc); sym && *sym) r.currencySymbol = toWindowsText(sym);

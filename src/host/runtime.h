@@ -53,7 +53,7 @@ struct Runtime {
     std::string programName;               // for the error report
     Bytes scratch;                         // resource scratch stream: the last fetched resource
     char decimalSeparator = '.';
-    RegionalSettings regional = readRegionalSettings();  // read once, at start-up
+    StartupRegionalSettings regional;  // named at start-up, read at the first use
 
     // --- statement interpreter ---
     // The compiled-code table (decoded statements by code position); none when the

@@ -44,49 +44,49 @@ struct MemberRow {
     MemberRow{code, MemberInfo{#name, statementShape, expressionShape, meaning}},
 
 // One array per type, from the type's .def file.
-const MemberRow kRectangleMembers[] = {
+constexpr MemberRow kRectangleMembers[] = {
 #include "lists/rectangle_members.def"
 };
-const MemberRow kNotifyIconMembers[] = {
+constexpr MemberRow kNotifyIconMembers[] = {
 #include "services/notify_icon_members.def"
 };
-const MemberRow kApplicationMembers[] = {
+constexpr MemberRow kApplicationMembers[] = {
 #include "services/application_members.def"
 };
-const MemberRow kFormMembers[] = {
+constexpr MemberRow kFormMembers[] = {
 #include "controls/form_members.def"
 };
-const MemberRow kFontMembers[] = {
+constexpr MemberRow kFontMembers[] = {
 #include "controls/font_object_members.def"
 };
-const MemberRow kLabelMembers[] = {
+constexpr MemberRow kLabelMembers[] = {
 #include "controls/label_members.def"
 };
-const MemberRow kButtonMembers[] = {
+constexpr MemberRow kButtonMembers[] = {
 #include "controls/button_members.def"
 };
-const MemberRow kTimerMembers[] = {
+constexpr MemberRow kTimerMembers[] = {
 #include "controls/timer_members.def"
 };
-const MemberRow kMainMenuMembers[] = {
+constexpr MemberRow kMainMenuMembers[] = {
 #include "controls/main_menu_members.def"
 };
-const MemberRow kMenuItemMembers[] = {
+constexpr MemberRow kMenuItemMembers[] = {
 #include "controls/menu_item_members.def"
 };
-const MemberRow kPopupMenuMembers[] = {
+constexpr MemberRow kPopupMenuMembers[] = {
 #include "controls/popup_menu_members.def"
 };
-const MemberRow kFileStreamMembers[] = {
+constexpr MemberRow kFileStreamMembers[] = {
 #include "services/file_stream_members.def"
 };
-const MemberRow kMemoryStreamMembers[] = {
+constexpr MemberRow kMemoryStreamMembers[] = {
 #include "services/memory_stream_members.def"
 };
-const MemberRow kRegistryMembers[] = {
+constexpr MemberRow kRegistryMembers[] = {
 #include "services/registry_members.def"
 };
-const MemberRow kStringListMembers[] = {
+constexpr MemberRow kStringListMembers[] = {
 #include "services/string_list_members.def"
 };
 
@@ -98,7 +98,7 @@ struct TypeMembers {
 };
 
 // Every type's member table. A module that adds a type adds its .def above and a line here.
-const TypeMembers kCatalogue[] = {
+constexpr TypeMembers kCatalogue[] = {
     {30, kFormMembers},
     {34, kFontMembers},
     {31, kLabelMembers},

@@ -235,29 +235,44 @@ Stretch largestFreeStretch() {
     return best;
 }
 
+// Maps [start, start + size) inaccessible, exactly there; errno says why not.
+bool mapExactly(uintptr_t start, size_t size) {
+    void* p = ::mmap(reinterpret_cast<void*>(start), size, PROT_NONE,
+                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
+    if (p == MAP_FAILED) return false;
+    if (reinterpret_cast<uintptr_t>(p) != start) {  // a kernel that ignores the flag
+        ::munmap(p, size);
+        errno = EEXIST;
+        return false;
+    }
+    return true;
+}
+
 // Reserves the region: the largest free stretch of the window, and less when the process's
 // address-space limit allows less (down to 64 MiB).
 bool reserve(Region& r) {
     if (r.failed) return false;
-    const Stretch free = largestFreeStretch();
-    for (size_t size = (free.end - free.start) & ~(kPage - 1); size >= kSmallestRegion; size /= 2) {
-        void* p = ::mmap(reinterpret_cast<void*>(free.start), size, PROT_NONE,
-                         MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
-        if (p == MAP_FAILED) {
-            if (errno == ENOMEM) continue;  // over the address-space limit: try less
-            break;
+    // Usually nothing is mapped in the window at the first allocation: the whole window is
+    // then the largest free stretch, taken without reading the kernel's list of mappings (a
+    // mapping in the way fails the attempt before the address-space limit is looked at).
+    Stretch free{kRegionStart, kRegionEnd};
+    size_t size = kRegionEnd - kRegionStart;
+    bool mapped = mapExactly(free.start, size);
+    if (!mapped) {
+        free = largestFreeStretch();
+        for (size = (free.end - free.start) & ~(kPage - 1); size >= kSmallestRegion; size /= 2) {
+            if ((mapped = mapExactly(free.start, size))) break;
+            if (errno != ENOMEM) break;  // ENOMEM: over the address-space limit, try less
         }
-        if (reinterpret_cast<uintptr_t>(p) != free.start) {  // a kernel that ignores the flag
-            ::munmap(p, size);
-            break;
-        }
+    }
+    if (mapped) {
         r.base = free.start;
         r.size = size;
         if (r.limit == 0 || r.limit > size) r.limit = size;
         r.top = r.touched = r.base + kHeader;  // the first payload is 16-aligned
         r.committed = r.base;
 #ifdef FERRY_ASAN
-        __lsan_register_root_region(p, size);
+        __lsan_register_root_region(reinterpret_cast<void*>(free.start), size);
 #endif
         return true;
     }

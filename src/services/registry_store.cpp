@@ -1,5 +1,6 @@
 #include "services/registry_store.h"
 
+#include <dlfcn.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,12 +9,63 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <type_traits>
 
 #include "host/format_message.h"
 #include "host/messages.h"
 #include "host/runtime_error.h"
 
 namespace ferry {
+
+namespace {
+
+// SQLite, loaded when the first store opens: binding its symbols took as long as the rest of
+// a console program's start, and most programs never touch the registry.
+struct Sqlite {
+    decltype(&::sqlite3_open_v2) open_v2 = nullptr;
+    decltype(&::sqlite3_close_v2) close_v2 = nullptr;
+    decltype(&::sqlite3_busy_timeout) busy_timeout = nullptr;
+    decltype(&::sqlite3_errmsg) errmsg = nullptr;
+    decltype(&::sqlite3_exec) exec = nullptr;
+    decltype(&::sqlite3_prepare_v2) prepare_v2 = nullptr;
+    decltype(&::sqlite3_finalize) finalize = nullptr;
+    decltype(&::sqlite3_bind_int64) bind_int64 = nullptr;
+    decltype(&::sqlite3_bind_text) bind_text = nullptr;
+    decltype(&::sqlite3_bind_blob) bind_blob = nullptr;
+    decltype(&::sqlite3_step) step = nullptr;
+    decltype(&::sqlite3_reset) reset = nullptr;
+    decltype(&::sqlite3_clear_bindings) clear_bindings = nullptr;
+    decltype(&::sqlite3_column_blob) column_blob = nullptr;
+    decltype(&::sqlite3_column_bytes) column_bytes = nullptr;
+    decltype(&::sqlite3_column_int64) column_int64 = nullptr;
+    decltype(&::sqlite3_changes) changes = nullptr;
+    bool loaded = false;
+
+    Sqlite() {
+        void* lib = dlopen("libsqlite3.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (!lib) return;
+        auto get = [&](auto& fn, const char* name) {
+            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
+            return fn != nullptr;
+        };
+        loaded = get(open_v2, "sqlite3_open_v2") && get(close_v2, "sqlite3_close_v2") &&
+                 get(busy_timeout, "sqlite3_busy_timeout") && get(errmsg, "sqlite3_errmsg") &&
+                 get(exec, "sqlite3_exec") && get(prepare_v2, "sqlite3_prepare_v2") &&
+                 get(finalize, "sqlite3_finalize") && get(bind_int64, "sqlite3_bind_int64") &&
+                 get(bind_text, "sqlite3_bind_text") && get(bind_blob, "sqlite3_bind_blob") &&
+                 get(step, "sqlite3_step") && get(reset, "sqlite3_reset") &&
+                 get(clear_bindings, "sqlite3_clear_bindings") && get(column_blob, "sqlite3_column_blob") &&
+                 get(column_bytes, "sqlite3_column_bytes") && get(column_int64, "sqlite3_column_int64") &&
+                 get(changes, "sqlite3_changes");
+    }
+};
+
+const Sqlite& sqlite() {
+    static const Sqlite api;
+    return api;
+}
+
+}  // namespace
 
 bool isStoredRoot(int32_t root) {
     return root == HKEY_CLASSES_ROOT || root == HKEY_CURRENT_USER || root == HKEY_LOCAL_MACHINE ||
@@ -103,37 +155,37 @@ std::string lastComponent(const std::string& path) {
 class Stmt {
 public:
     Stmt(sqlite3_stmt* s) : s_(s) {}
-    ~Stmt() { sqlite3_finalize(s_); }
+    ~Stmt() { sqlite().finalize(s_); }
     Stmt(const Stmt&) = delete;
     Stmt& operator=(const Stmt&) = delete;
 
     Stmt& bind(int i, int64_t v) {
-        sqlite3_bind_int64(s_, i, v);
+        sqlite().bind_int64(s_, i, v);
         return *this;
     }
     Stmt& bind(int i, const std::string& v) {
-        sqlite3_bind_text(s_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+        sqlite().bind_text(s_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
         return *this;
     }
     Stmt& bindBlob(int i, const std::string& v) {
-        sqlite3_bind_blob(s_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+        sqlite().bind_blob(s_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
         return *this;
     }
     // Makes the statement ready to run again with new values.
     void reset() {
-        sqlite3_reset(s_);
-        sqlite3_clear_bindings(s_);
+        sqlite().reset(s_);
+        sqlite().clear_bindings(s_);
     }
     // Steps once: true for a row, false when done; an error returns the result code in rc.
     bool step(int& rc) {
-        rc = sqlite3_step(s_);
+        rc = sqlite().step(s_);
         return rc == SQLITE_ROW;
     }
     std::string text(int col) const {
-        const auto* p = static_cast<const char*>(sqlite3_column_blob(s_, col));
-        return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(s_, col))) : std::string();
+        const auto* p = static_cast<const char*>(sqlite().column_blob(s_, col));
+        return p ? std::string(p, static_cast<size_t>(sqlite().column_bytes(s_, col))) : std::string();
     }
-    int64_t integer(int col) const { return sqlite3_column_int64(s_, col); }
+    int64_t integer(int col) const { return sqlite().column_int64(s_, col); }
 
 private:
     sqlite3_stmt* s_;
@@ -148,7 +200,7 @@ class RegistryStore::Transaction {
 public:
     explicit Transaction(RegistryStore& s) : s_(s) { s_.exec("BEGIN IMMEDIATE"); }
     ~Transaction() {
-        if (!done_) sqlite3_exec(s_.db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        if (!done_) sqlite().exec(s_.db_, "ROLLBACK", nullptr, nullptr, nullptr);
     }
     void commit() {
         s_.exec("COMMIT");
@@ -161,11 +213,14 @@ private:
 };
 
 RegistryStore::RegistryStore(const std::string& file) : file_(file) {
+    if (!sqlite().loaded)
+        raise(formatMessageText(formatMessageText(msg::kRegistryStore, file_).c_str(),
+                                "open: the SQLite library libsqlite3.so.0 is missing"));
     if (file != ":memory:") makeParentFolders(file);
-    if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+    if (sqlite().open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                         nullptr) != SQLITE_OK)
         fail("open");
-    sqlite3_busy_timeout(db_, 10000);
+    sqlite().busy_timeout(db_, 10000);
     // Write-ahead log: readers never block the writer; a full sync at each commit keeps a
     // committed write even when the machine fails right after it.
     exec("PRAGMA journal_mode=WAL");
@@ -181,21 +236,23 @@ RegistryStore::RegistryStore(const std::string& file) : file_(file) {
          " PRIMARY KEY(root, path, name))");
 }
 
-RegistryStore::~RegistryStore() { sqlite3_close_v2(db_); }
+RegistryStore::~RegistryStore() {
+    if (db_) sqlite().close_v2(db_);
+}
 
 void RegistryStore::fail(const char* what) {
-    const std::string detail = db_ ? sqlite3_errmsg(db_) : "out of memory";
+    const std::string detail = db_ ? sqlite().errmsg(db_) : "out of memory";
     raise(formatMessageText(formatMessageText(msg::kRegistryStore, file_).c_str(),
                             std::string(what) + ": " + detail));
 }
 
 void RegistryStore::exec(const char* sql) {
-    if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) fail(sql);
+    if (sqlite().exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) fail(sql);
 }
 
 sqlite3_stmt* RegistryStore::prepare(const char* sql) {
     sqlite3_stmt* s = nullptr;
-    if (sqlite3_prepare_v2(db_, sql, -1, &s, nullptr) != SQLITE_OK) fail(sql);
+    if (sqlite().prepare_v2(db_, sql, -1, &s, nullptr) != SQLITE_OK) fail(sql);
     return s;
 }
 
@@ -352,7 +409,7 @@ bool RegistryStore::deleteValue(int32_t root, const std::string& path, const std
     int rc;
     s.step(rc);
     if (rc != SQLITE_DONE) fail("write");
-    return sqlite3_changes(db_) > 0;
+    return sqlite().changes(db_) > 0;
 }
 
 bool RegistryStore::renameValue(int32_t root, const std::string& path, const std::string& from,
