@@ -268,17 +268,18 @@ bool RegistryStore::keyExists(int32_t root, const std::string& path) {
 }
 
 void RegistryStore::insertKey(int32_t root, const std::string& path) {
+    // Every stored key has all its ancestors stored, so the walk goes from the key upward and
+    // stops at the first one that was already there: creating a key below an existing one is
+    // one insert however deep it lies (a walk down from the root inserted every prefix, which
+    // made each step of a loop that opens ever deeper keys cost the square of the depth).
     Stmt s(prepare("INSERT OR IGNORE INTO keys(root, path, parent, name) VALUES(?1, ?2, ?3, ?4)"));
-    for (size_t at = 0;;) {
-        at = path.find('\\', at);
-        const std::string prefix = at == std::string::npos ? path : path.substr(0, at);
+    for (std::string key = path; !key.empty(); key = parentOf(key)) {
         s.reset();
-        s.bind(1, root).bind(2, prefix).bind(3, parentOf(prefix)).bind(4, lastComponent(prefix));
+        s.bind(1, root).bind(2, key).bind(3, parentOf(key)).bind(4, lastComponent(key));
         int rc;
         s.step(rc);
         if (rc != SQLITE_DONE) fail("write");
-        if (at == std::string::npos) break;
-        ++at;
+        if (sqlite().changes(db_) == 0) break;  // already stored, and so are its ancestors
     }
 }
 

@@ -94,6 +94,10 @@ TEST_F(Registry, KeysBeyondTheNameAndDepthLimitsAreNotCreated) {
     for (int level = 2; level <= 512; ++level) deepest += "\\a";
     EXPECT_TRUE(r.createKey(deepest));
     EXPECT_FALSE(r.createKey(deepest + "\\a"));
+    EXPECT_TRUE(r.keyExists(deepest.substr(0, 2 * 256 - 1)));  // every level between is a key
+    // A key made below an existing one brings the missing levels between them.
+    EXPECT_TRUE(r.createKey(deepest.substr(0, 2 * 300 - 1) + "\\x\\y\\z"));
+    EXPECT_TRUE(r.keyExists(deepest.substr(0, 2 * 300 - 1) + "\\x\\y"));
     // A relative key opened again and again stops at the depth limit and stays where it was.
     ASSERT_TRUE(r.openKey(deepest, false));
     EXPECT_FALSE(r.openKey("a", true));
