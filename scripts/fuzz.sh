@@ -9,6 +9,9 @@
 #   scripts/fuzz.sh --each SECONDS [TARGET...]
 #                                    each named target (default: all four) for SECONDS, one
 #                                    after another on one core — the long runs before a release
+# FERRY_FUZZ_TIMEOUT=SECONDS sets the wall-clock time one input may take before it counts as a
+# hang (default 10, twice that for the comparison, which runs each input twice); raise it
+# when the machine is busy with other work, or slow inputs turn into false findings.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ "${1:-}" = "--each" ]; then
@@ -43,24 +46,26 @@ done
 # Any undefined behaviour aborts, so the fuzzer keeps the input that caused it.
 export UBSAN_OPTIONS=halt_on_error=1:abort_on_error=1:print_stacktrace=1
 
+timeout=${FERRY_FUZZ_TIMEOUT:-10}
+
 run_target() {
   local target=$1 seconds=$2
   case "$target" in
     fuzz_image)
       echo "fuzz: the runtime for ${seconds}s"
-      ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1 build-fuzz/fuzz_image -max_total_time="$seconds" -timeout=10 \
+      ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1 build-fuzz/fuzz_image -max_total_time="$seconds" -timeout="$timeout" \
         -rss_limit_mb=4096 -dict=tests/fuzz/ferry.dict -print_final_stats=1 "$corpus" tests/fuzz/regressions ;;
     fuzz_compare)
       echo "fuzz: the interpreter against the compiled-code table for ${seconds}s"
-      ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1 build-fuzz/fuzz_compare -max_total_time="$seconds" -timeout=20 \
+      ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1 build-fuzz/fuzz_compare -max_total_time="$seconds" -timeout="$(( timeout * 2 ))" \
         -rss_limit_mb=4096 -dict=tests/fuzz/ferry.dict -print_final_stats=1 "$corpus" tests/fuzz/regressions ;;
     fuzz_listing)
       echo "fuzz: the listing assembler for ${seconds}s"
-      ASAN_OPTIONS=detect_leaks=0 build-fuzz/fuzz_listing -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+      ASAN_OPTIONS=detect_leaks=0 build-fuzz/fuzz_listing -max_total_time="$seconds" -timeout="$timeout" -rss_limit_mb=2048 \
         -print_final_stats=1 "$listings" ;;
     fuzz_disassembler)
       echo "fuzz: the disassembler for ${seconds}s"
-      ASAN_OPTIONS=detect_leaks=0 build-fuzz/fuzz_disassembler -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+      ASAN_OPTIONS=detect_leaks=0 build-fuzz/fuzz_disassembler -max_total_time="$seconds" -timeout="$timeout" -rss_limit_mb=2048 \
         -dict=tests/fuzz/ferry.dict -print_final_stats=1 "$corpus" tests/fuzz/regressions ;;
     *) echo "fuzz: unknown target $target" >&2; exit 2 ;;
   esac
