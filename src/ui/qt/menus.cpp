@@ -105,7 +105,10 @@ void TMenuItem::SetShortCut(const std::string& text) {
 void TMenuItem::Add(TMenuItem* item) { Insert(Count(), item); }
 
 void TMenuItem::Insert(int position, TMenuItem* item) {
-    if (!item || item == this) return;
+    if (!item) return;
+    // An item never goes under itself: a menu holding its own parent would be a loop.
+    for (const TMenuItem* p = this; p; p = p->parent_)
+        if (p == item) return;
     if (item->parent_) item->parent_->Remove(item);
     position = std::clamp(position, 0, Count());
     items_.insert(items_.begin() + position, item);
