@@ -1,6 +1,5 @@
 // The bitmap button (object type 32, TBitBtns).
-#include "controls/control_members.h"
-#include "ui/stdctrls.h"
+#include "controls/button_members.h"
 
 namespace ferry {
 
