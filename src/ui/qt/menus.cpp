@@ -188,6 +188,12 @@ void TPopupMenu::Popup(int x, int y) {
     g_openPopup = this;
     g_openQMenu = menu;
     g_chosen = nullptr;
+    // Alignment puts the menu's left edge (0), right edge (1) or middle (2) at x.
+    const int width = menu->sizeHint().width();
+    if (Alignment == 1)
+        x -= width;
+    else if (Alignment == 2)
+        x -= width / 2;
     menu->exec(QPoint(x, y));
     TMenuItem* chosen = g_chosen;
     g_openPopup = outerPopup;
