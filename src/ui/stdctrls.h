@@ -59,7 +59,6 @@ public:
     void SetGlyph(Surface picture);
     // After a change of a property that only the picture shows.
     void Changed();
-    bool Pressed() const;  // held down by the mouse now
 
 protected:
     void captionChanged() override;

@@ -283,8 +283,6 @@ void TBitBtn::SetGlyph(Surface picture) {
 
 void TBitBtn::Changed() { impl().widget->update(); }
 
-bool TBitBtn::Pressed() const { return static_cast<QPushButton*>(impl().widget)->isDown(); }
-
 TSpeedButton::TSpeedButton(const char* className, int typeCode) : TBitBtn(className, typeCode) {
     impl().widget->setFocusPolicy(Qt::NoFocus);
     width_ = 23, height_ = 22;
