@@ -1,6 +1,5 @@
 // The bitmap button (object type 32, TBitBtns).
-#include "controls/control_members.h"
-#include "ui/stdctrls.h"
+#include "controls/button_members.h"
 
 namespace ferry {
 
@@ -39,6 +38,10 @@ void buttonSetDefault(Runtime& rt, ObjectRef o) {
 }
 void buttonDefault(Runtime& rt, ObjectRef o, EvalFrame& f) { pushIntResult(f, button(rt, o).Default ? -1 : 0); }
 void buttonHandle(Runtime& rt, ObjectRef o, EvalFrame& f) { pushIntResult(f, static_cast<int32_t>(button(rt, o).Handle())); }
+
+// The component library cannot assign one control to another; the operand is read and
+// nothing is done.
+void buttonAssign(Runtime& rt, ObjectRef o) { argSameType(rt, o.type); }
 
 const MemberEntry kMembers[] = {
 #define FERRY_MEMBER FERRY_MEMBER_ENTRY

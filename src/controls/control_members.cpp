@@ -1,7 +1,10 @@
 // The members every control shares, and the font sub-members.
 #include "controls/control_members.h"
 
+#include "host/messages.h"
+#include "host/runtime_error.h"
 #include "ui/forms.h"
+#include "ui/menus.h"
 
 namespace ferry {
 
@@ -73,6 +76,42 @@ void controlSetCursor(Runtime& rt, ObjectRef o) {
     controlAt(rt, o).SetCursor(static_cast<int16_t>(v));
 }
 void controlCursor(Runtime& rt, ObjectRef o, EvalFrame& f) { pushIntResult(f, controlAt(rt, o).Cursor()); }
+void controlSetAlign(Runtime& rt, ObjectRef o) {
+    const uint8_t v = argInt8(rt);
+    controlAt(rt, o).SetAlign(v);
+}
+void controlAlign(Runtime& rt, ObjectRef o, EvalFrame& f) { pushByteResult(f, static_cast<uint8_t>(controlAt(rt, o).Align())); }
+
+void controlSetTabOrder(Runtime& rt, ObjectRef o) {
+    const int16_t v = static_cast<int16_t>(argInt16(rt));
+    if (auto* w = dynamic_cast<ui::TWinControl*>(&controlAt(rt, o))) w->SetTabOrder(v);
+}
+void controlTabOrder(Runtime& rt, ObjectRef o, EvalFrame& f) {
+    auto* w = dynamic_cast<ui::TWinControl*>(&controlAt(rt, o));
+    pushIntResult(f, w ? w->TabOrder() : -1);
+}
+
+// The control keeps its own font and takes over every attribute of the font object.
+void controlSetFont(Runtime& rt, ObjectRef o) {
+    auto* font = dynamic_cast<FontObject*>(argContainer(rt));
+    if (!font) raise(msg::kInvalidCast);
+    controlAt(rt, o).SetFont(font->font);
+}
+
+// Anything but a popup menu leaves the control without one.
+void controlSetPopupMenu(Runtime& rt, ObjectRef o) {
+    Object* menu = argContainer(rt);
+    controlAt(rt, o).PopupMenu = dynamic_cast<ui::TPopupMenu*>(menu);
+}
+
+void controlCanvasHandle(Runtime& rt, ObjectRef o, EvalFrame& f) { pushIntResult(f, static_cast<int32_t>(controlAt(rt, o).CanvasHandle())); }
+
+void controlDragMove(Runtime& rt, ObjectRef o) { controlAt(rt, o).DragMove(); }
+void controlDragMoveByte(Runtime& rt, ObjectRef o) {
+    argIgnored(rt);
+    controlAt(rt, o).DragMove();
+}
+
 void controlSetUserValue(Runtime& rt, ObjectRef o) {
     const int32_t v = argInt(rt);
     handlersAt(rt, o).userValue = v;

@@ -31,6 +31,15 @@ void controlSetHint(Runtime& rt, ObjectRef o);
 void controlHint(Runtime& rt, ObjectRef o, EvalFrame& f);
 void controlSetCursor(Runtime& rt, ObjectRef o);
 void controlCursor(Runtime& rt, ObjectRef o, EvalFrame& f);
+void controlSetAlign(Runtime& rt, ObjectRef o);
+void controlAlign(Runtime& rt, ObjectRef o, EvalFrame& f);
+void controlSetTabOrder(Runtime& rt, ObjectRef o);
+void controlTabOrder(Runtime& rt, ObjectRef o, EvalFrame& f);
+void controlSetFont(Runtime& rt, ObjectRef o);
+void controlSetPopupMenu(Runtime& rt, ObjectRef o);
+void controlCanvasHandle(Runtime& rt, ObjectRef o, EvalFrame& f);
+void controlDragMove(Runtime& rt, ObjectRef o);
+void controlDragMoveByte(Runtime& rt, ObjectRef o);
 void controlSetUserValue(Runtime& rt, ObjectRef o);
 void controlUserValue(Runtime& rt, ObjectRef o, EvalFrame& f);
 

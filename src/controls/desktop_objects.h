@@ -22,6 +22,8 @@ enum ControlEvent : int {
     kOnKeyDown,
     kOnKeyPress,
     kOnKeyUp,
+    kOnStartDrag,
+    kOnEndDrag,
     kSpare,
     kControlEventCount
 };
@@ -60,6 +62,7 @@ void keyEvent(Runtime& rt, uint32_t handler, ObjectRef sender, int& vk, int shif
 void registerFormType();
 void registerLabelType();
 void registerButtonType();
+void registerSpeedButtonTypes();
 void registerTimerType();
 void registerMenuTypes();
 void registerFontType();

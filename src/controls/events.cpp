@@ -85,6 +85,16 @@ void installControlEvent(Runtime& rt, ui::TControl& c, ControlHandlers& h, Objec
     case kOnKeyPress:
         c.OnKeyPress = [r, hs, s](ui::TControl*, int& ch) { keyPressEvent(*r, hs->slots[kOnKeyPress], s, ch); };
         break;
+    case kOnStartDrag:
+        c.OnStartDrag = [r, hs, s](ui::TControl*) { clickEvent(*r, hs->slots[kOnStartDrag], s); };
+        break;
+    // The end of a drag records where the mouse was released.
+    case kOnEndDrag:
+        c.OnEndDrag = [r, hs, s](ui::TControl*, int x, int y) {
+            r->events.mouseX = x, r->events.mouseY = y;
+            clickEvent(*r, hs->slots[kOnEndDrag], s);
+        };
+        break;
     default: break;  // the spare slot raises no event
     }
 }

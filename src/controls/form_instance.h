@@ -44,7 +44,6 @@ void formShowCaption(Runtime& rt, ObjectRef o);
 void formAddBorderIcons(Runtime& rt, ObjectRef o);
 void formRemoveBorderIcons(Runtime& rt, ObjectRef o);
 void formApplicationHint(Runtime& rt, ObjectRef o);
-void formSetFont(Runtime& rt, ObjectRef o);
 
 // Picture members (form_picture_members.cpp).
 void formDraw(Runtime& rt, ObjectRef o);

@@ -211,11 +211,6 @@ void formSetMessageHook(Runtime& rt, ObjectRef o) {
     };
 }
 
-void formSetPopupMenu(Runtime& rt, ObjectRef o) {
-    Object* menu = argContainer(rt);
-    form(rt, o).PopupMenu = dynamic_cast<ui::TPopupMenu*>(menu);
-}
-
 // --- canvas ---
 
 ui::TCanvas& canvas(Runtime& rt, ObjectRef o) { return form(rt, o).Canvas(); }

@@ -1,5 +1,5 @@
 // The form's window members: icon, form style and MDI, owner window, caption bar, border
-// icons, AutoScroll, the application hint and the font taken from a font object.
+// icons, AutoScroll and the application hint.
 #include "controls/form_instance.h"
 #include "host/messages.h"
 #include "host/runtime_error.h"
@@ -99,10 +99,4 @@ void formApplicationHint(Runtime& rt, ObjectRef) {
 }
 
 // The form takes the font object's attributes (a copy).
-void formSetFont(Runtime& rt, ObjectRef o) {
-    auto* font = dynamic_cast<FontObject*>(argContainer(rt));
-    if (!font) raise(msg::kInvalidCast);
-    formAt(rt, o).SetFont(font->font);
-}
-
 }  // namespace ferry

@@ -53,6 +53,28 @@ constexpr auto labelSetAutoSize = setFlag<bool, &ui::TLabel::AutoSize>;
 constexpr auto labelAutoSize = getFlag<bool, &ui::TLabel::AutoSize>;
 constexpr auto labelSetLayout = setFlag<int, &ui::TLabel::Layout>;
 constexpr auto labelLayout = getFlag<int, &ui::TLabel::Layout>;
+constexpr auto labelSetTextStyle = setFlag<int, &ui::TLabel::TextStyle>;
+constexpr auto labelTextStyle = getFlag<int, &ui::TLabel::TextStyle>;
+
+template <ui::TColor ui::TLabel::*Field>
+void setNumber(Runtime& rt, ObjectRef o) {
+    const int32_t v = argInt(rt);
+    TLabels& l = label(rt, o);
+    l.*Field = v;
+    l.Changed();
+}
+
+template <ui::TColor ui::TLabel::*Field>
+void getNumber(Runtime& rt, ObjectRef o, EvalFrame& f) {
+    pushIntResult(f, label(rt, o).*Field);
+}
+
+constexpr auto labelSetEscapement = setNumber<&ui::TLabel::Escapement>;
+constexpr auto labelEscapement = getNumber<&ui::TLabel::Escapement>;
+constexpr auto labelSetUpperColor = setNumber<&ui::TLabel::UpperColor>;
+constexpr auto labelUpperColor = getNumber<&ui::TLabel::UpperColor>;
+constexpr auto labelSetLowerColor = setNumber<&ui::TLabel::LowerColor>;
+constexpr auto labelLowerColor = getNumber<&ui::TLabel::LowerColor>;
 
 const MemberEntry kMembers[] = {
 #define FERRY_MEMBER FERRY_MEMBER_ENTRY

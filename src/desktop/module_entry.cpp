@@ -70,6 +70,7 @@ extern "C" const ferry::DesktopApi* ferry_desktop_entry(uint32_t version) {
         ferry::registerFormType();
         ferry::registerLabelType();
         ferry::registerButtonType();
+        ferry::registerSpeedButtonTypes();
         ferry::registerTimerType();
         ferry::registerMenuTypes();
         ferry::registerFontType();

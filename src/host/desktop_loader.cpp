@@ -86,6 +86,8 @@ bool isDesktopType(uint8_t type) {
     case 37:  // menu item
     case 38:  // popup menu
     case 49:  // timer
+    case 51:  // speed button
+    case 64:  // oval button
         return true;
     default:
         return false;

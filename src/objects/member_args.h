@@ -49,6 +49,8 @@ inline EvalFrame& argValue(Runtime& rt) { return evalExpression(rt); }
 inline ObjectRef argObject(Runtime& rt) { return readObjectReference(rt); }
 inline Object* argContainer(Runtime& rt) { return resolveContainer(rt, readObjectReference(rt)); }
 inline ObjectRef argTypeFirst(Runtime& rt) { return readTypeFirstReference(rt); }
+// [sameref]: an object of the member's own type named without its type byte.
+inline ObjectRef argSameType(Runtime& rt, uint8_t type) { return readSameTypeReference(rt, type); }
 inline int32_t argRectangle(Runtime& rt) { return readRectangleReference(rt); }
 template <typename F>
 void argObjectList(Runtime& rt, F each) {

@@ -65,6 +65,12 @@ constexpr MemberRow kLabelMembers[] = {
 constexpr MemberRow kButtonMembers[] = {
 #include "controls/button_members.def"
 };
+constexpr MemberRow kSpeedButtonMembers[] = {
+#include "controls/speed_button_members.def"
+};
+constexpr MemberRow kOvalButtonMembers[] = {
+#include "controls/oval_button_members.def"
+};
 constexpr MemberRow kTimerMembers[] = {
 #include "controls/timer_members.def"
 };
@@ -107,6 +113,8 @@ constexpr TypeMembers kCatalogue[] = {
     {37, kMenuItemMembers},
     {38, kPopupMenuMembers},
     {49, kTimerMembers},
+    {51, kSpeedButtonMembers},
+    {64, kOvalButtonMembers},
     {46, kFileStreamMembers},
     {47, kMemoryStreamMembers},
     {68, kRectangleMembers},

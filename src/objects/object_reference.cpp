@@ -37,6 +37,11 @@ ObjectRef readTypeFirstReference(Runtime& rt) {
     return ObjectRef{type, readReferencedIndex(rt, kind, type)};
 }
 
+ObjectRef readSameTypeReference(Runtime& rt, uint8_t type) {
+    const uint8_t kind = rt.code.u8();
+    return ObjectRef{type, readReferencedIndex(rt, kind, type)};
+}
+
 int32_t readRectangleReference(Runtime& rt) {
     CodeStream& c = rt.code;
     c.u8();  // the type byte: the compiler writes 68, nothing reads it

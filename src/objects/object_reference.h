@@ -2,6 +2,7 @@
 //   o     object reference: kind, type, then index (direct), slot (kind 12) or array
 //         number and subscripts (kind 29);
 //   to    type-first reference: type, kind, then the same;
+//   [sameref] an object of the member's own type: kind, then the same (no type byte);
 //   rect  rectangle reference: type (ignored), kind, then slot (kind 12) or record index;
 //   ol    object list: type-first entries without arrays until a type byte of 11.
 // A slot names the by-reference slot of the running routine's frame (frame 0 in the main
@@ -18,6 +19,7 @@ struct Runtime;
 
 ObjectRef readObjectReference(Runtime& rt);
 ObjectRef readTypeFirstReference(Runtime& rt);
+ObjectRef readSameTypeReference(Runtime& rt, uint8_t type);
 // The rectangle record's index (type 68).
 int32_t readRectangleReference(Runtime& rt);
 

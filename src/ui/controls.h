@@ -92,6 +92,27 @@ public:
     virtual void SetFont(const FontAttributes& f);
 
     void Repaint();
+
+    // Placement in the parent's client area: 0 none, 1 top, 2 bottom, 3 left, 4 right,
+    // 5 client. The parent places its aligned children again on every change.
+    int Align() const { return align_; }
+    void SetAlign(int a);
+
+    // The device-context handle of the control's canvas (one per control, from the handle
+    // allocator).
+    uint32_t CanvasHandle();
+
+    // Dragging. DragMode 1 (automatic): pressing the left button on the control starts a
+    // drag at once (OnStartDrag) instead of a press, and releasing it ends the drag
+    // (OnEndDrag with the release point); the control gets no click.
+    int DragMode = 0;
+    std::function<void(TControl*)> OnStartDrag;
+    std::function<void(TControl*, int x, int y)> OnEndDrag;
+    // Lets the user move the control with the mouse: while the left button that was pressed
+    // on it stays down, the control follows the pointer; the release ends the move and
+    // raises no click. Nothing happens when the button is not down.
+    void DragMove();
+
     // Shown where the right mouse button is released over the control (when AutoPopup).
     TPopupMenu* PopupMenu = nullptr;
     // The font's handle (one per control, from the handle allocator).
@@ -111,6 +132,7 @@ public:
     static const std::vector<TControl*>& all();
 
 protected:
+    friend class TWinControl;  // places and orders its children
     void attach(std::unique_ptr<Impl> impl);
     virtual void captionChanged() {}
 
@@ -125,6 +147,8 @@ protected:
     int cursor_ = 0;
     FontAttributes font_;
     uint32_t fontHandle_ = 0;
+    uint32_t canvasHandle_ = 0;
+    int align_ = 0;
     std::unique_ptr<Impl> impl_;
 };
 
@@ -134,9 +158,20 @@ public:
     uint32_t Handle() const { return handle_; }
     const std::vector<TControl*>& Controls() const { return children_; }
 
+    // Places the aligned children: top ones, then bottom, left, right, and last the client
+    // one in what is left of the client area.
+    void Realign();
+
+    // The position in the parent's tab order (-1 without a parent); setting it moves the
+    // control there (clamped to the list), the others keep their order.
+    int TabOrder() const;
+    void SetTabOrder(int position);
+
 protected:
     friend class TControl;
     std::vector<TControl*> children_;
+    std::vector<TWinControl*> tabList_;
+    bool aligning_ = false;
     uint32_t handle_ = 0;
 };
 

@@ -78,7 +78,7 @@ public:
     TPopupMenu();
     TMenuItem& Items() { return root_; }
     uint32_t Handle() const { return root_.Handle(); }
-    int Alignment = 0;
+    int Alignment = 0;  // the point is the menu's 0 left edge, 1 right edge, 2 middle
     bool AutoPopup = true;
     int32_t Window = 0;
     std::function<void(TPopupMenu*)> OnPopup;

@@ -21,9 +21,10 @@ TEST(DriveScript, ReadsEveryCommandWithItsOperands) {
         "close \"Main window\"\n"
         "snap \"Main window\" main.png\n"
         "menu \"File|Open\"\n"
-        "answer No\n");
+        "answer No\n"
+        "drag \"Mover\" 5 6 -40 25\n");
     ASSERT_EQ(s.error, "");
-    ASSERT_EQ(s.commands.size(), 10u);
+    ASSERT_EQ(s.commands.size(), 11u);
     EXPECT_EQ(s.commands[0].kind, Kind::Wait);
     EXPECT_EQ(s.commands[0].milliseconds, 250);
     EXPECT_EQ(s.commands[0].line, 3);
@@ -46,6 +47,13 @@ TEST(DriveScript, ReadsEveryCommandWithItsOperands) {
     EXPECT_EQ(s.commands[7].text, "main.png");
     EXPECT_EQ(s.commands[8].text, "File|Open");
     EXPECT_EQ(s.commands[9].text, "No");
+    const Command& d = s.commands[10];
+    EXPECT_EQ(d.kind, Kind::Drag);
+    EXPECT_EQ(d.target.caption, "Mover");
+    EXPECT_EQ(d.x, 5);
+    EXPECT_EQ(d.y, 6);
+    EXPECT_EQ(d.toX, -40);
+    EXPECT_EQ(d.toY, 25);
 }
 
 TEST(DriveScript, StopsAtTheFirstBadLineNamingIt) {
@@ -59,7 +67,8 @@ TEST(DriveScript, StopsAtTheFirstBadLineNamingIt) {
                           Case{"wait soon", "line 2: bad operands for wait"},
                           Case{"key \"Form1\" Hyper+Q", "line 2: bad operands for key"},
                           Case{"click #TBitBtns 1 2", "line 2: bad operands for click"},
-                          Case{"dblclick \"A\" 1 2 right", "line 2: bad operands for dblclick"}}) {
+                          Case{"dblclick \"A\" 1 2 right", "line 2: bad operands for dblclick"},
+                          Case{"drag \"A\" 1 2 3", "line 2: bad operands for drag"}}) {
         const Script s = parse(std::string("wait 1\n") + c.line + "\nwait 2\n");
         EXPECT_EQ(s.commands.size(), 1u) << c.line;
         EXPECT_EQ(s.error.rfind(c.why, 0), 0u) << c.line << " gave " << s.error;

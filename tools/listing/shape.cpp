@@ -45,6 +45,9 @@ constexpr NamedShape kNamedShapes[] = {
     {"picsource", "b{18:b|*:E}",
      "where a picture comes from: a selector byte; 18: a resource number byte follows, any other "
      "value: an expression, the picture file's name"},
+    {"sameref", "b{12:b|29:h S|*:h}",
+     "an object of the member's own type named without a type byte: a kind byte, then a slot "
+     "byte (kind 12), an array number and the element's subscripts (kind 29), or a 16-bit index"},
     {"extarg", "b{0-29:E|*:h{65535:b|*:}}",
      "an argument of an external call: a type byte, then an expression (types below 30) or an "
      "object index (-1: a slot byte follows)"},

@@ -1,3 +1,4 @@
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFontDatabase>
 #include <QKeyEvent>
@@ -6,6 +7,7 @@
 #include <algorithm>
 
 #include "ui/forms.h"
+#include "ui/menus.h"
 #include "ui/messages.h"
 #include "ui/qt/control_impl.h"
 #include "ui/qt/text_codec.h"
@@ -25,12 +27,12 @@ QSet<const QWidget*>& blocked() {
     return set;
 }
 
+}  // namespace
+
 QColor toQColor(TColor c) {
     const uint32_t rgb = colorToRgb(c);
     return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
 }
-
-}  // namespace
 
 uint32_t NewHandle() {
     static uint32_t next = 0x10002;
@@ -57,17 +59,28 @@ void TControl::attach(std::unique_ptr<Impl> impl) {
 
 namespace {
 
-// A form with AutoScroll follows its controls' extent.
+// The parent places its aligned children again; a form with AutoScroll follows its
+// controls' extent.
 void controlsChanged(TWinControl* parent) {
+    if (!parent) return;
+    parent->Realign();
     if (auto* form = dynamic_cast<TForm*>(parent)) form->ControlsChanged();
+}
+
+// The toolkit's focus chain follows the parent's tab order.
+void applyTabOrder(const std::vector<TWinControl*>& list) {
+    for (size_t i = 1; i < list.size(); ++i) QWidget::setTabOrder(list[i - 1]->impl().widget, list[i]->impl().widget);
 }
 
 }  // namespace
 
 void TControl::SetParent(TWinControl* parent) {
+    auto* self = dynamic_cast<TWinControl*>(this);
     if (parent_) {
         auto& kids = parent_->children_;
         kids.erase(std::remove(kids.begin(), kids.end(), this), kids.end());
+        auto& tabs = parent_->tabList_;
+        tabs.erase(std::remove(tabs.begin(), tabs.end(), self), tabs.end());
         controlsChanged(parent_);
     }
     parent_ = parent;
@@ -75,6 +88,7 @@ void TControl::SetParent(TWinControl* parent) {
     QWidget* w = impl_->widget;
     if (parent) {
         parent->children_.push_back(this);
+        if (self && w->focusPolicy() != Qt::NoFocus) parent->tabList_.push_back(self);
         w->setParent(parent->impl().childHost());
         w->setGeometry(left_, top_, width_, height_);
         // A new parent hides the widget; it shows again if the control is visible.
@@ -149,6 +163,60 @@ void TControl::SetFont(const FontAttributes& f) {
     impl_->widget->update();
 }
 
+void TControl::SetAlign(int a) {
+    align_ = a;
+    controlsChanged(parent_);
+}
+
+uint32_t TControl::CanvasHandle() {
+    if (!canvasHandle_) canvasHandle_ = NewHandle();
+    return canvasHandle_;
+}
+
+void TControl::DragMove() {
+    if (!impl_ || !impl_->leftDown || !parent_) return;
+    impl_->moving = true;
+    if (auto* b = qobject_cast<QAbstractButton*>(impl_->widget)) b->setDown(false);
+}
+
+void TWinControl::Realign() {
+    if (aligning_) return;
+    const bool any = std::any_of(children_.begin(), children_.end(), [](TControl* c) { return c->align_ && c->visible_; });
+    if (!any) return;
+    aligning_ = true;
+    int l = 0, t = 0, r = ClientWidth(), b = ClientHeight();
+    for (int which = 1; which <= 5; ++which)
+        for (TControl* c : children_) {
+            if (c->align_ != which || !c->visible_) continue;
+            const int w = c->width_, h = c->height_;
+            switch (which) {
+            case 1: c->SetBounds(l, t, r - l, h), t += h; break;
+            case 2: c->SetBounds(l, b - h, r - l, h), b -= h; break;
+            case 3: c->SetBounds(l, t, w, b - t), l += w; break;
+            case 4: c->SetBounds(r - w, t, w, b - t), r -= w; break;
+            default: c->SetBounds(l, t, r - l, b - t); break;
+            }
+        }
+    aligning_ = false;
+}
+
+int TWinControl::TabOrder() const {
+    if (!parent_) return -1;
+    const auto& tabs = parent_->tabList_;
+    const auto it = std::find(tabs.begin(), tabs.end(), this);
+    return it == tabs.end() ? -1 : static_cast<int>(it - tabs.begin());
+}
+
+void TWinControl::SetTabOrder(int position) {
+    const int now = TabOrder();
+    if (now < 0) return;
+    auto& tabs = parent_->tabList_;
+    position = std::clamp(position, 0, static_cast<int>(tabs.size()) - 1);
+    tabs.erase(tabs.begin() + now);
+    tabs.insert(tabs.begin() + position, this);
+    applyTabOrder(tabs);
+}
+
 uint32_t TControl::FontHandle() {
     if (!fontHandle_) fontHandle_ = NewHandle();
     return fontHandle_;
@@ -192,13 +260,55 @@ TMouseButton mouseButton(Qt::MouseButton b) {
 
 void routeMousePress(TControl* c, QMouseEvent* e) {
     const QPoint p = e->position().toPoint();
+    if (e->button() == Qt::LeftButton) {
+        c->impl().leftDown = true;
+        c->impl().holdAt = p;
+    }
     if (c->OnMouseDown) c->OnMouseDown(c, mouseButton(e->button()), shiftCode(e->modifiers()), p.x(), p.y());
 }
 
+// A right-button release opens the control's popup menu (when AutoPopup) after OnMouseUp.
 void routeMouseRelease(TControl* c, QMouseEvent* e, bool clickHere) {
     const QPoint p = e->position().toPoint();
+    if (e->button() == Qt::LeftButton) c->impl().leftDown = false;
     if (clickHere && e->button() == Qt::LeftButton && c->OnClick) c->OnClick(c);
     if (c->OnMouseUp) c->OnMouseUp(c, mouseButton(e->button()), shiftCode(e->modifiers()), p.x(), p.y());
+    if (e->button() == Qt::RightButton && c->PopupMenu && c->PopupMenu->AutoPopup) {
+        const QPoint at = e->globalPosition().toPoint();
+        c->PopupMenu->Popup(at.x(), at.y());
+    }
+}
+
+bool routeDragPress(TControl* c, QMouseEvent* e) {
+    if (c->DragMode != 1 || e->button() != Qt::LeftButton) return false;
+    c->impl().dragging = true;
+    if (c->OnStartDrag) c->OnStartDrag(c);
+    return true;
+}
+
+bool routeDragMove(TControl* c, QMouseEvent* e) {
+    TControl::Impl& im = c->impl();
+    if (im.dragging) return true;
+    if (!im.moving) return false;
+    // The pointer keeps its hold on the control: the control's corner follows it.
+    const QPoint inParent = im.widget->mapToParent(e->position().toPoint());
+    c->SetBounds(inParent.x() - im.holdAt.x(), inParent.y() - im.holdAt.y(), c->Width(), c->Height());
+    return true;
+}
+
+bool routeDragRelease(TControl* c, QMouseEvent* e) {
+    TControl::Impl& im = c->impl();
+    if (e->button() != Qt::LeftButton) return im.dragging || im.moving;
+    im.leftDown = false;
+    if (im.moving) {
+        im.moving = false;
+        return true;
+    }
+    if (!im.dragging) return false;
+    im.dragging = false;
+    const QPoint p = e->position().toPoint();
+    if (c->OnEndDrag) c->OnEndDrag(c, p.x(), p.y());
+    return true;
 }
 
 void routeMouseMove(TControl* c, QMouseEvent* e) {

@@ -18,7 +18,16 @@ struct TControl::Impl {
     virtual QWidget* childHost() { return widget; }
     // The widget a snapshot or a script click aims at.
     virtual QWidget* target() { return widget; }
+    // Mouse state of the control: the left button went down on it, a drag of automatic
+    // drag mode is on, the control is being moved by the user (and where the pointer holds it).
+    bool leftDown = false;
+    bool dragging = false;
+    bool moving = false;
+    QPoint holdAt;
 };
+
+// A colour of the program as the toolkit's colour.
+QColor toQColor(TColor c);
 
 // The control a widget belongs to (set on every control's widget), or null.
 TControl* controlOf(const QWidget* w);
@@ -34,6 +43,11 @@ void routeMousePress(TControl* c, QMouseEvent* e);
 void routeMouseRelease(TControl* c, QMouseEvent* e, bool clickHere);
 void routeMouseMove(TControl* c, QMouseEvent* e);
 void routeDoubleClick(TControl* c, QMouseEvent* e);
+// The mouse events a drag or a user's move of the control takes instead of the control's own
+// events: true when the event was taken.
+bool routeDragPress(TControl* c, QMouseEvent* e);
+bool routeDragMove(TControl* c, QMouseEvent* e);
+bool routeDragRelease(TControl* c, QMouseEvent* e);
 
 // Windows virtual-key code of a key event, and the character it types (0 for none).
 int virtualKey(const QKeyEvent* e);

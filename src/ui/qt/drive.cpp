@@ -98,6 +98,22 @@ void click(QWidget* w, QPoint p, bool right, bool twice) {
     if (guard) mouse(w, QEvent::MouseButtonRelease, p, b, Qt::NoButton);
 }
 
+// Press the left button at `from`, move to `to` and release there; `to` is in the target's
+// coordinates when the press happened (the target may move meanwhile).
+void drag(QWidget* w, QPoint from, QPoint to) {
+    if (QWidget* child = w->childAt(from)) {
+        to = child->mapFrom(w, to);
+        from = child->mapFrom(w, from);
+        w = child;
+    }
+    const QPoint globalTo = w->mapToGlobal(to);
+    QPointer<QWidget> guard(w);
+    mouse(w, QEvent::MouseMove, from, Qt::NoButton, Qt::NoButton);
+    if (guard) mouse(w, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    if (guard) mouse(w, QEvent::MouseMove, w->mapFromGlobal(globalTo), Qt::NoButton, Qt::LeftButton);
+    if (guard) mouse(w, QEvent::MouseButtonRelease, w->mapFromGlobal(globalTo), Qt::LeftButton, Qt::NoButton);
+}
+
 int qtKey(const script::KeyStroke& k) {
     const int vk = k.virtualKey;
     if (vk >= 'A' && vk <= 'Z') return Qt::Key_A + (vk - 'A');
@@ -185,7 +201,7 @@ void execute(const script::Command& c) {
     // An open popup menu takes the input as it would a person's: a click anywhere closes it
     // (and goes no further), Esc closes it, other keys stay in the menu.
     if (OpenPopup() && c.kind != Kind::Snap) {
-        if (c.kind == Kind::Click || c.kind == Kind::DblClick || c.kind == Kind::Close ||
+        if (c.kind == Kind::Click || c.kind == Kind::DblClick || c.kind == Kind::Drag || c.kind == Kind::Close ||
             (c.kind == Kind::Key && script::parseKey(c.text)->virtualKey == 0x1B))
             ClosePopup();
         return;
@@ -202,6 +218,7 @@ void execute(const script::Command& c) {
         click(w, p, c.right, c.kind == Kind::DblClick);
         break;
     }
+    case Kind::Drag: drag(w, QPoint(c.x, c.y), QPoint(c.toX, c.toY)); break;
     case Kind::Key: key(w, *script::parseKey(c.text)); break;
     case Kind::Type:
         for (char ch : c.text) {

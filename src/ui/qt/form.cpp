@@ -81,10 +81,6 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override {
         if (!form_->PassMessage(mouseMessage(e, 1), mouseKeys(e), mousePoint(e))) return;
         routeMouseRelease(form_, e, rect().contains(e->position().toPoint()));
-        if (e->button() == Qt::RightButton && form_->PopupMenu && form_->PopupMenu->AutoPopup) {
-            const QPoint at = mapToGlobal(e->position().toPoint());
-            form_->PopupMenu->Popup(at.x(), at.y());
-        }
     }
     void mouseMoveEvent(QMouseEvent* e) override {
         if (form_->PassMessage(WM_MOUSEMOVE, mouseKeys(e), mousePoint(e))) routeMouseMove(form_, e);
@@ -161,6 +157,7 @@ struct FormAccess {
         f.width_ = client.width() + TForm::kFrameWidth;
         f.height_ = client.height() + f.frameHeight();
         f.surface_.growTo(client.width(), client.height(), colorToPixel(f.color_));
+        f.Realign();
         if (f.PassMessage(WM_SIZE, 0, MakeLParam(client.width(), client.height())) && f.OnResize) f.OnResize(&f);
         f.PaintLater();
     }
@@ -234,6 +231,7 @@ void TForm::SetBounds(int left, int top, int width, int height) {
         im.window->resize(ClientWidth(), ClientHeight() + menuHeight);
     surface_.growTo(ClientWidth(), ClientHeight(), colorToPixel(color_));
     if (!resized) return;
+    Realign();
     // Size changes by the program raise OnResize at once, as a person's do; the hook sees
     // WM_SIZE first.
     if (PassMessage(WM_SIZE, 0, MakeLParam(ClientWidth(), ClientHeight())) && OnResize) OnResize(this);

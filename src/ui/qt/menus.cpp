@@ -105,7 +105,10 @@ void TMenuItem::SetShortCut(const std::string& text) {
 void TMenuItem::Add(TMenuItem* item) { Insert(Count(), item); }
 
 void TMenuItem::Insert(int position, TMenuItem* item) {
-    if (!item || item == this) return;
+    if (!item) return;
+    // An item never goes under itself: a menu holding its own parent would be a loop.
+    for (const TMenuItem* p = this; p; p = p->parent_)
+        if (p == item) return;
     if (item->parent_) item->parent_->Remove(item);
     position = std::clamp(position, 0, Count());
     items_.insert(items_.begin() + position, item);
@@ -185,6 +188,12 @@ void TPopupMenu::Popup(int x, int y) {
     g_openPopup = this;
     g_openQMenu = menu;
     g_chosen = nullptr;
+    // Alignment puts the menu's left edge (0), right edge (1) or middle (2) at x.
+    const int width = menu->sizeHint().width();
+    if (Alignment == 1)
+        x -= width;
+    else if (Alignment == 2)
+        x -= width / 2;
     menu->exec(QPoint(x, y));
     TMenuItem* chosen = g_chosen;
     g_openPopup = outerPopup;

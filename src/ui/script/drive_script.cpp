@@ -117,6 +117,11 @@ Script parse(const std::string& text) {
                 ++i;
             }
             ok = ok && i == n;
+        } else if (verb == "drag") {
+            c.kind = Kind::Drag;
+            c.hasPoint = true;
+            ok = n == 6 && target(w[1], q[1], c.target) && number(w[2], c.x) && number(w[3], c.y) &&
+                 number(w[4], c.toX) && number(w[5], c.toY);
         } else if (verb == "key" || verb == "type") {
             c.kind = verb == "key" ? Kind::Key : Kind::Type;
             ok = n == 3 && target(w[1], q[1], c.target);

@@ -9,7 +9,7 @@
 
 namespace ui::script {
 
-enum class Kind { Wait, Click, DblClick, Key, Type, Close, Snap, Menu, Answer };
+enum class Kind { Wait, Click, DblClick, Drag, Key, Type, Close, Snap, Menu, Answer };
 
 // What a command acts on: a caption or text (first match in creation order), or a type and
 // the object index (`#TBitBtns:2` or `#32:2`).
@@ -27,6 +27,7 @@ struct Command {
     Target target;
     bool hasPoint = false;  // click: X Y given
     int x = 0, y = 0;
+    int toX = 0, toY = 0;  // drag: where the button is released
     bool right = false;   // click with the right button
     std::string text;     // key name, typed text, file, menu path, button caption
 };
