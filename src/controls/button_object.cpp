@@ -31,12 +31,12 @@ void buttonSetCancel(Runtime& rt, ObjectRef o) {
     const uint8_t v = argInt8(rt);
     button(rt, o).Cancel = v != 0;
 }
-void buttonCancel(Runtime& rt, ObjectRef o, EvalFrame& f) { pushIntResult(f, button(rt, o).Cancel ? -1 : 0); }
+void buttonCancel(Runtime& rt, ObjectRef o, EvalFrame& f) { pushFlagResult(f, button(rt, o).Cancel); }
 void buttonSetDefault(Runtime& rt, ObjectRef o) {
     const uint8_t v = argInt8(rt);
     button(rt, o).Default = v != 0;
 }
-void buttonDefault(Runtime& rt, ObjectRef o, EvalFrame& f) { pushIntResult(f, button(rt, o).Default ? -1 : 0); }
+void buttonDefault(Runtime& rt, ObjectRef o, EvalFrame& f) { pushFlagResult(f, button(rt, o).Default); }
 void buttonHandle(Runtime& rt, ObjectRef o, EvalFrame& f) { pushIntResult(f, static_cast<int32_t>(button(rt, o).Handle())); }
 
 // The component library cannot assign one control to another; the operand is read and

@@ -50,12 +50,12 @@ void controlSetEnabled(Runtime& rt, ObjectRef o) {
     const uint8_t v = argInt8(rt);
     controlAt(rt, o).SetEnabled(v != 0);
 }
-void controlEnabled(Runtime& rt, ObjectRef o, EvalFrame& f) { pushIntResult(f, controlAt(rt, o).Enabled() ? -1 : 0); }
+void controlEnabled(Runtime& rt, ObjectRef o, EvalFrame& f) { pushFlagResult(f, controlAt(rt, o).Enabled()); }
 void controlSetVisible(Runtime& rt, ObjectRef o) {
     const uint8_t v = argInt8(rt);
     controlAt(rt, o).SetVisible(v != 0);
 }
-void controlVisible(Runtime& rt, ObjectRef o, EvalFrame& f) { pushIntResult(f, controlAt(rt, o).Visible() ? -1 : 0); }
+void controlVisible(Runtime& rt, ObjectRef o, EvalFrame& f) { pushFlagResult(f, controlAt(rt, o).Visible()); }
 void controlSetColor(Runtime& rt, ObjectRef o) {
     const int32_t v = argInt(rt);
     controlAt(rt, o).SetColor(v);
@@ -65,7 +65,7 @@ void controlSetShowHint(Runtime& rt, ObjectRef o) {
     const uint8_t v = argInt8(rt);
     controlAt(rt, o).SetShowHint(v != 0);
 }
-void controlShowHint(Runtime& rt, ObjectRef o, EvalFrame& f) { pushIntResult(f, controlAt(rt, o).ShowHint() ? -1 : 0); }
+void controlShowHint(Runtime& rt, ObjectRef o, EvalFrame& f) { pushFlagResult(f, controlAt(rt, o).ShowHint()); }
 void controlSetHint(Runtime& rt, ObjectRef o) {
     const std::string s = argText(rt);
     controlAt(rt, o).SetHint(s);

@@ -187,7 +187,7 @@ void formSetKeyPreview(Runtime& rt, ObjectRef o) {
     const uint8_t v = argInt8(rt);
     form(rt, o).KeyPreview = v != 0;
 }
-void formKeyPreview(Runtime& rt, ObjectRef o, EvalFrame& f) { pushIntResult(f, form(rt, o).KeyPreview ? -1 : 0); }
+void formKeyPreview(Runtime& rt, ObjectRef o, EvalFrame& f) { pushFlagResult(f, form(rt, o).KeyPreview); }
 // The window-message hook: one form at a time. Every window that was ever hooked keeps the
 // runtime's hook procedure, which serves the slot of the form hooked last. While the closing
 // flag is set every message is answered with 0 and goes no further.

@@ -64,7 +64,7 @@ void formSetAutoScroll(Runtime& rt, ObjectRef o) {
     const uint8_t v = argInt8(rt);
     formAt(rt, o).SetAutoScroll(v != 0);
 }
-void formAutoScroll(Runtime& rt, ObjectRef o, EvalFrame& f) { pushIntResult(f, formAt(rt, o).AutoScroll() ? -1 : 0); }
+void formAutoScroll(Runtime& rt, ObjectRef o, EvalFrame& f) { pushFlagResult(f, formAt(rt, o).AutoScroll()); }
 
 void formHideCaption(Runtime& rt, ObjectRef o) { formAt(rt, o).HideCaption(); }
 void formShowCaption(Runtime& rt, ObjectRef o) { formAt(rt, o).ShowCaption(); }

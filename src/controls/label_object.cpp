@@ -38,7 +38,7 @@ template <typename T, T ui::TLabel::*Field>
 void getFlag(Runtime& rt, ObjectRef o, EvalFrame& f) {
     const T v = label(rt, o).*Field;
     if constexpr (std::is_same_v<T, bool>)
-        pushIntResult(f, v ? -1 : 0);
+        pushFlagResult(f, v);
     else
         pushIntResult(f, v);
 }

@@ -136,7 +136,7 @@ void setItemFlag(Runtime& rt, ObjectRef o) {
 }
 template <bool (ui::TMenuItem::*Get)() const, void (ui::TMenuItem::*Set)(bool)>
 void getItemFlag(Runtime& rt, ObjectRef o, EvalFrame& f) {
-    pushIntResult(f, (item(rt, o).*Get)() ? -1 : 0);
+    pushFlagResult(f, (item(rt, o).*Get)());
 }
 constexpr auto itemSetEnabled = setItemFlag<&ui::TMenuItem::Enabled, &ui::TMenuItem::SetEnabled>;
 constexpr auto itemEnabled = getItemFlag<&ui::TMenuItem::Enabled, &ui::TMenuItem::SetEnabled>;
@@ -196,7 +196,7 @@ void popupSetAutoPopup(Runtime& rt, ObjectRef o) {
     const uint8_t v = argInt8(rt);
     popup(rt, o).AutoPopup = v != 0;
 }
-void popupAutoPopup(Runtime& rt, ObjectRef o, EvalFrame& f) { pushIntResult(f, popup(rt, o).AutoPopup ? -1 : 0); }
+void popupAutoPopup(Runtime& rt, ObjectRef o, EvalFrame& f) { pushFlagResult(f, popup(rt, o).AutoPopup); }
 void popupSetWindow(Runtime& rt, ObjectRef o) {
     const int32_t v = argInt(rt);
     popup(rt, o).Window = v;

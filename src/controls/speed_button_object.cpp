@@ -26,19 +26,19 @@ void speedSetAllowAllUp(Runtime& rt, ObjectRef o) {
     const uint8_t v = argInt8(rt);
     speed(rt, o).SetAllowAllUp(v != 0);
 }
-void speedAllowAllUp(Runtime& rt, ObjectRef o, EvalFrame& f) { pushIntResult(f, speed(rt, o).AllowAllUp() ? -1 : 0); }
+void speedAllowAllUp(Runtime& rt, ObjectRef o, EvalFrame& f) { pushFlagResult(f, speed(rt, o).AllowAllUp()); }
 void speedSetDown(Runtime& rt, ObjectRef o) {
     const uint8_t v = argInt8(rt);
     speed(rt, o).SetDown(v != 0);
 }
-void speedDown(Runtime& rt, ObjectRef o, EvalFrame& f) { pushIntResult(f, speed(rt, o).Down() ? -1 : 0); }
+void speedDown(Runtime& rt, ObjectRef o, EvalFrame& f) { pushFlagResult(f, speed(rt, o).Down()); }
 void speedSetFlat(Runtime& rt, ObjectRef o) {
     const uint8_t v = argInt8(rt);
     ui::TSpeedButton& b = speed(rt, o);
     b.Flat = v != 0;
     b.Changed();
 }
-void speedFlat(Runtime& rt, ObjectRef o, EvalFrame& f) { pushIntResult(f, speed(rt, o).Flat ? -1 : 0); }
+void speedFlat(Runtime& rt, ObjectRef o, EvalFrame& f) { pushFlagResult(f, speed(rt, o).Flat); }
 void speedSetGroupIndex(Runtime& rt, ObjectRef o) {
     const int32_t v = argInt(rt);
     speed(rt, o).SetGroupIndex(v);
@@ -69,7 +69,7 @@ void ovalSetTransparent(Runtime& rt, ObjectRef o) {
     b.Transparent = v != 0;
     b.Changed();
 }
-void ovalTransparent(Runtime& rt, ObjectRef o, EvalFrame& f) { pushIntResult(f, oval(rt, o).Transparent ? -1 : 0); }
+void ovalTransparent(Runtime& rt, ObjectRef o, EvalFrame& f) { pushFlagResult(f, oval(rt, o).Transparent); }
 
 void ovalRepaint(Runtime& rt, ObjectRef o) {
     argIgnored(rt);

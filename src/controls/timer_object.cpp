@@ -31,7 +31,7 @@ void timerSetEnabled(Runtime& rt, ObjectRef o) {
     const uint8_t v = argInt8(rt);
     timer(rt, o).SetEnabled(v != 0);
 }
-void timerEnabled(Runtime& rt, ObjectRef o, EvalFrame& f) { pushIntResult(f, timer(rt, o).Enabled() ? -1 : 0); }
+void timerEnabled(Runtime& rt, ObjectRef o, EvalFrame& f) { pushFlagResult(f, timer(rt, o).Enabled()); }
 void timerBind(Runtime& rt, ObjectRef o) {
     const uint32_t h = static_cast<uint32_t>(argHandler(rt));
     TTimers& t = timer(rt, o);

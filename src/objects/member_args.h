@@ -72,6 +72,8 @@ void argIntList(Runtime& rt, F each) {
 // (a stored 255 reads back as -1), texts on the string stack.
 inline void pushNumberResult(EvalFrame& f, double v) { f.pushNumber(v); }
 inline void pushIntResult(EvalFrame& f, int32_t v) { f.pushNumber(v); }
+// A Boolean property reads 1 when true and 0 when false: the components store True as 1.
+inline void pushFlagResult(EvalFrame& f, bool v) { f.pushNumber(v ? 1 : 0); }
 inline void pushByteResult(EvalFrame& f, uint8_t v) { f.pushNumber(static_cast<int8_t>(v)); }
 inline void pushTextResult(EvalFrame& f, std::string_view s) { f.pushText(s); }
 
