@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Counts instructions per W1 loop iteration and per W2 call, for Ferry (with the
-compiled-code table and on the interpreter alone) and for Lua 5.4, with callgrind.
+"""Counts instructions per W1 loop iteration, per W2 call and per W4 outer iteration, for
+Ferry (with the compiled-code table and on the interpreter alone) and for Lua 5.4, with
+callgrind.
 
 Each workload runs at two sizes; the difference of the two instruction totals divided by the
 difference of the iterations (or calls) is the cost of one, free of start-up and shutdown.
@@ -83,6 +84,18 @@ def main():
                      per(instructions(f_small, interpreted), instructions(f_large, interpreted), calls),
                      per(instructions([lua, str(work / "w2s.lua")]), instructions([lua, str(work / "w2l.lua")]),
                          calls)))
+        w4 = (HERE / "ferry" / "w4_strings.lst").read_text()
+        w4_lua = (HERE / "lua" / "w4_strings.lua").read_text()
+        small, large = 20000, 40000
+        f_small = ferry_program(a.ferry, w4.replace("400000", str(small)), work, "w4s")
+        f_large = ferry_program(a.ferry, w4.replace("400000", str(large)), work, "w4l")
+        (work / "w4s.lua").write_text(w4_lua.replace("400000", str(small)))
+        (work / "w4l.lua").write_text(w4_lua.replace("400000", str(large)))
+        rows.append(("W4 per outer iteration",
+                     per(instructions(f_small), instructions(f_large), large - small),
+                     per(instructions(f_small, interpreted), instructions(f_large, interpreted), large - small),
+                     per(instructions([lua, str(work / "w4s.lua")]), instructions([lua, str(work / "w4l.lua")]),
+                         large - small)))
         empty = ferry_program(a.ferry, (HERE / "ferry" / "startup_empty.lst").read_text(), work, "empty")
         rows.append(("start-up, empty program", instructions(empty), instructions(empty, interpreted),
                      instructions([lua, "-e", ""])))

@@ -1,5 +1,5 @@
 // Micro-benchmarks of the evaluator and the store: a numeric expression, a string join, an
-// array element read and write, a function call and a string built-in, each run as byte
+// array element read and write, a function call and string built-ins, each run as byte
 // code in a prepared runtime — with the compiled-code table (the default) and, for the
 // `Interpreted` variants, on the interpreter alone.
 #include <benchmark/benchmark.h>
@@ -64,6 +64,21 @@ void StringBuiltin(benchmark::State& state) {
     for (auto _ : state) p.runBody();
 }
 BENCHMARK(StringBuiltin);
+
+// A search from a position and a cut of the text up to the match, into another variable.
+void stringSearchCut(benchmark::State& state, bool compile) {
+    Program p("stDeclare 0 1 0 0 stDeclare 0 1 0 1 stDeclare 0 1 3 0 "
+              "opAssignVar 0 0 [ \"the quick brown fox jumps over\" ]",
+              "opAssignVar 3 0 [ tkBuiltin bfFind [ tkLiteral 3 5 ] [ tkVariable 0 0 ] [ \" \" ] ] "
+              "opAssignVar 0 1 [ tkBuiltin bfMid [ tkVariable 0 0 ] [ tkLiteral 3 5 ] "
+              "[ tkVariable 3 0 tkLiteral 3 5 tkSubtract ] ]",
+              compile);
+    for (auto _ : state) p.runBody();
+}
+void StringSearchCut(benchmark::State& state) { stringSearchCut(state, true); }
+void StringSearchCutInterpreted(benchmark::State& state) { stringSearchCut(state, false); }
+BENCHMARK(StringSearchCut);
+BENCHMARK(StringSearchCutInterpreted);
 
 void StringJoin(benchmark::State& state) {
     Program p("stDeclare 0 1 0 0 stDeclare 0 1 0 1 opAssignVar 0 1 [ \"abcdefgh\" ]",

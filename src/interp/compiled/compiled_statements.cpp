@@ -3,12 +3,16 @@
 // once: assignments of numbers and texts to globals, jumps, counting loops, calls, the
 // function result and the returns. Every other statement stays with the interpreter.
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include "expr/store_access.h"
+#include "host/nesting_guard.h"
 #include "host/runtime.h"
 #include "interp/calls.h"
 #include "interp/codes.h"
 #include "interp/compiled/code_cache.h"
+#include "interp/compiled/expression_nodes.h"
 #include "interp/control_flow.h"
 #include "interp/run.h"
 
@@ -37,6 +41,22 @@ const Statement* assignGlobalNumber(Runtime& rt, const Statement& s) {
     return goNext(rt, s);
 }
 
+// A long or dword global from an expression computed as an integer: stored when it fits in
+// 32 bits; otherwise the truncation raises, as it would for the same number as a double.
+const Statement* assignGlobalExact(Runtime& rt, const Statement& s) {
+    const int64_t v = exactOf(rt, *s.e[0]);
+    if (v < INT32_MIN || v > INT32_MAX) [[unlikely]]
+        trunc32(static_cast<double>(v));
+    Bytes& pool = *s.pool;
+    if (s.offset + 4 <= pool.size()) [[likely]] {
+        const int32_t x = static_cast<int32_t>(v);
+        std::memcpy(pool.data() + s.offset, &x, 4);
+        return goNext(rt, s);
+    }
+    storePoolScalar(pool, static_cast<int16_t>(s.index), s.type, static_cast<double>(v));
+    return goNext(rt, s);
+}
+
 template <uint8_t T>
 const Statement* assignElementNumber(Runtime& rt, const Statement& s) {
     const int32_t pos = elementPositionOf(rt, *s.element);
@@ -49,6 +69,40 @@ const Statement* assignGlobalText(Runtime& rt, const Statement& s) {
     std::string v;
     textInto(rt, *s.e[0], v);
     listEntry(rt.store.strings, static_cast<int16_t>(s.index)).swap(v);
+    return goNext(rt, s);
+}
+
+// A text that is no join (a variable, a literal, a cut): read as a view and copied into
+// the target's own buffer, which keeps its capacity.
+const Statement* assignGlobalTextView(Runtime& rt, const Statement& s) {
+    std::string scratch;
+    const std::string_view v = textView(rt, *s.e[0], scratch);
+    listEntry(rt.store.strings, static_cast<int16_t>(s.index)).assign(v.data(), v.size());
+    return goNext(rt, s);
+}
+
+// s = s + a + b ...: the pieces appended to the target in place. Nothing on the right reads
+// the target or calls a routine, so each piece is what the interpreter would join; when one
+// raises, the target gets back its old length, which is its old value.
+const Statement* appendGlobalText(Runtime& rt, const Statement& s) {
+    const Expression& e = *s.e[0];
+    std::string& target = listEntry(rt.store.strings, static_cast<int16_t>(s.index));
+    const size_t kept = target.size();
+    struct Restore {
+        std::string& target;
+        size_t kept;
+        bool done = false;
+        ~Restore() {
+            if (!done) target.resize(kept);
+        }
+    } restore{target, kept};
+    if (e.guarded) {
+        NestingGuard guard(rt);
+        appendJoinPieces(rt, *e.textRoot, target);
+    } else {
+        appendJoinPieces(rt, *e.textRoot, target);
+    }
+    restore.done = true;
     return goNext(rt, s);
 }
 
@@ -250,19 +304,38 @@ private:
             s.pool = &rt_.store.scalars[t];
             s.offset = index >= 0 ? static_cast<uint32_t>(index) * kTypeWidth[t] : 0xFFFFFFF0u;
             switch (t) {
-            case vtLong: s.handler = assignGlobalNumber<vtLong>; break;
-            case vtDword: s.handler = assignGlobalNumber<vtDword>; break;
+            case vtLong:
+            case vtDword:
+                s.handler = s.e[0]->number->exact != nullptr ? assignGlobalExact
+                            : t == vtLong                    ? assignGlobalNumber<vtLong>
+                                                             : assignGlobalNumber<vtDword>;
+                break;
             case vtDouble: s.handler = assignGlobalNumber<vtDouble>; break;
             default: s.handler = assignGlobalNumber<vtByte>; break;  // the general store
             }
         } else if (t == vtString) {
             if (!(s.e[0] = expression(false)) || !s.e[0]->text) return nullptr;
-            s.handler = assignGlobalText;
+            s.handler = textAssignment(*s.e[0], index);
         } else {
             return nullptr;
         }
         s.next = pos_;
         return &s;
+    }
+
+    // How a text is assigned to string global `index`: appended in place when it is the
+    // target joined with pieces that neither read it nor call anything, copied from a view
+    // when it is no join, else built in a buffer of its own that is swapped in.
+    static Handler textAssignment(const Expression& e, int16_t index) {
+        const TextNode& root = *e.textRoot;
+        if (root.view != kNodes.textJoin.view) return assignGlobalTextView;
+        const TextNode* left = &root;
+        while (left->view == kNodes.textJoin.view) {
+            if (readsTextGlobal(*left->b, index)) return assignGlobalText;
+            left = left->a;
+        }
+        if (left->view == kNodes.textGlobal.view && left->index == index && index >= 0) return appendGlobalText;
+        return assignGlobalText;
     }
 
     // opAssignElement of a numeric array: [type] [array] [subscripts] [expression].

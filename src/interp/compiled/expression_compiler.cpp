@@ -4,6 +4,9 @@
 // its operands as the common case of the evaluator's rules (no lone operand, no stack past 8
 // entries) and the tree's order of evaluation is exactly the order of the tokens. Anything
 // else leaves the expression, and its statement, to the interpreter.
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -21,7 +24,35 @@ struct Item {
     Operand number;
     const TextNode* text = nullptr;
     uint32_t first = 0, last = 0;
+    // Integer values (see IntFn): every value the operand can have lies in [lo, hi].
+    bool exact = false;
+    int64_t lo = 0, hi = 0;
 };
+
+constexpr int64_t kExactLimit = int64_t{1} << 53;
+
+// The range of an operand that is read as an integer, when it is one.
+void exactRange(Item& item) {
+    const Operand& o = item.number;
+    item.exact = true;
+    switch (o.leaf) {
+    case Leaf::Whole: item.lo = item.hi = o.whole; return;
+    case Leaf::Const:
+        if (std::abs(o.constant) <= static_cast<double>(kExactLimit) && o.constant == std::trunc(o.constant) &&
+            !std::signbit(o.constant)) {
+            item.lo = item.hi = static_cast<int64_t>(o.constant);
+            return;
+        }
+        break;
+    case Leaf::GlobalLong:
+    case Leaf::ParamLong:
+        item.lo = INT32_MIN;
+        item.hi = INT32_MAX;
+        return;
+    default: break;
+    }
+    item.exact = false;
+}
 
 class ExpressionCompiler {
 public:
@@ -44,11 +75,13 @@ public:
             case tkParameter:
             case tkLocal:
             case tkArrayElement:
+            case tkBuiltin:
             case tkCall: {
                 Item item;
                 item.first = item.last = number;
                 bool text = false;
                 if (!operand(t, item, text)) return nullptr;
+                if (!text) exactRange(item);
                 auto& stack = text ? strs : nums;
                 if (stack.size() >= kStackEntries) return nullptr;  // the evaluator raises: left to it
                 stack.push_back(item);
@@ -72,6 +105,7 @@ public:
                 n.eval = unaryFunction(t);
                 n.a = nums.back().number;
                 nums.back().number = nodeOperand(n);
+                nums.back().exact = false;
                 nums.back().last = number;
                 break;
             }
@@ -81,6 +115,7 @@ public:
         end = pos_;
         Expression& e = cache_.newExpression();
         e.callFree = callFree_;
+        e.hasCall = hasCall_;
         e.guarded = !(directReading && directReadingLength(code_ + start, size_ - start) != 0);
         if (!flagText && nums.size() == 1 && strs.empty()) {
             e.text = false;
@@ -113,10 +148,19 @@ private:
         return v;
     }
 
+    static void setText(TextNode& n, const TextFunctions& f) {
+        n.eval = f.eval;
+        n.view = f.view;
+    }
+
     static Operand constant(double v) {
         Operand o;
         o.leaf = Leaf::Const;
         o.constant = v;
+        if (v >= INT32_MIN && v <= INT32_MAX && v == static_cast<double>(static_cast<int32_t>(v)) && v != 0 && v != -1) {
+            o.leaf = Leaf::Whole;
+            o.whole = static_cast<int32_t>(v);
+        }
         return o;
     }
     static Operand nodeOperand(const NumNode& n) {
@@ -144,7 +188,7 @@ private:
             const int16_t index = static_cast<int16_t>(u16());
             if (type == vtString) {
                 TextNode& n = cache_.newText();
-                n.eval = kNodes.textGlobal;
+                setText(n, kNodes.textGlobal);
                 n.index = index;
                 item.text = &n;
                 text = true;
@@ -174,7 +218,7 @@ private:
             const uint8_t slot = u8();
             if (kind == 0) {
                 TextNode& n = cache_.newText();
-                n.eval = kNodes.textParameter;
+                setText(n, kNodes.textParameter);
                 n.index = slot;
                 item.text = &n;
                 text = true;
@@ -218,6 +262,7 @@ private:
             item.number = nodeOperand(n);
             return true;
         }
+        case tkBuiltin: return builtin(item, text);
         case tkCall: {
             if (!need(1)) return false;
             const uint8_t r = u8();
@@ -229,11 +274,46 @@ private:
             n.eval = kNodes.call;
             n.call = site;
             callFree_ = false;
+            hasCall_ = true;
             item.number = nodeOperand(n);
             return true;
         }
         default: return false;
         }
+    }
+
+    // A built-in the trees carry: its arguments, each compiled as the built-in reads it.
+    // Arguments with a call inside stay interpreted (see TextViewFn).
+    bool builtin(Item& item, bool& text) {
+        if (!need(1)) return false;
+        const CompiledBuiltin* b = compiledBuiltin(u8());
+        if (b == nullptr) return false;
+        BuiltinArgs args;
+        for (int k = 0; b->args[k] != 0; ++k) {
+            const char kind = b->args[k];
+            uint32_t end = 0;
+            ExpressionCompiler nested(rt_, cache_);
+            const Expression* e = nested.compile(pos_, kind == 'n', end);
+            if (e == nullptr || e->hasCall) return false;
+            if (kind == 'n' && e->text) return false;  // a text read as a number: left to the interpreter
+            // Each argument is an evaluation nested in this one.
+            if (e->guarded || !e->callFree) callFree_ = false;
+            pos_ = end;
+            args.e[k] = e;
+        }
+        if (b->numeric != nullptr) {
+            NumNode& n = cache_.newNumber();
+            n.eval = b->numeric;
+            n.args = args;
+            item.number = nodeOperand(n);
+            return true;
+        }
+        TextNode& n = cache_.newText();
+        setText(n, b->text);
+        n.args = args;
+        item.text = &n;
+        text = true;
+        return true;
     }
 
     bool literal(Item& item, bool& text) {
@@ -247,7 +327,7 @@ private:
             const uint32_t n = len > 0 ? static_cast<uint32_t>(len) : 0;
             if (!need(n)) return false;
             TextNode& node = cache_.newText();
-            node.eval = kNodes.textLiteral;
+            setText(node, kNodes.textLiteral);
             node.constant.assign(reinterpret_cast<const char*>(code_ + pos_), n);
             pos_ += n;
             item.text = &node;
@@ -294,6 +374,7 @@ public:
             if (e == nullptr || e->text) return nullptr;
             // A nested evaluation inside: this one must count its own level for real.
             if (e->guarded || !e->callFree) callFree_ = false;
+            if (e->hasCall) hasCall_ = true;
             pos_ = end;
             site.subscripts.push_back(e);
         }
@@ -363,10 +444,59 @@ private:
         n.a = left.number;
         n.b = right.number;
         if (isComparison(t)) rootIsComparison_ = &n;
+        exactNode(n, t, left, right);
         left.number = nodeOperand(n);
         left.last = number;
         nums.pop_back();
         return true;
+    }
+
+    // Gives node n (operator t on left and right) its integer form when its values are
+    // whole numbers of a known range; the range goes to `left`, which becomes the node.
+    static void exactNode(NumNode& n, uint8_t t, Item& left, const Item& right) {
+        int64_t lo = 0, hi = 0;
+        if (t == tkModulo) {  // the remainder of two 32-bit integers, smaller than the divisor
+            const int64_t m = right.number.leaf == Leaf::Whole ? std::abs(static_cast<int64_t>(right.number.whole)) - 1
+                                                               : int64_t{INT32_MAX};
+            lo = -m;
+            hi = m;
+        } else if (left.exact && right.exact && (t == tkAdd || t == tkSubtract || t == tkMultiply)) {
+            __int128 c[4];
+            int k = 1;
+            if (t == tkAdd) {
+                c[0] = static_cast<__int128>(left.lo) + right.lo;
+                c[1] = static_cast<__int128>(left.hi) + right.hi;
+                k = 2;
+            } else if (t == tkSubtract) {
+                c[0] = static_cast<__int128>(left.lo) - right.hi;
+                c[1] = static_cast<__int128>(left.hi) - right.lo;
+                k = 2;
+            } else {
+                c[0] = static_cast<__int128>(left.lo) * right.lo;
+                c[1] = static_cast<__int128>(left.lo) * right.hi;
+                c[2] = static_cast<__int128>(left.hi) * right.lo;
+                c[3] = static_cast<__int128>(left.hi) * right.hi;
+                k = 4;
+            }
+            __int128 mn = c[0], mx = c[0];
+            for (int i = 1; i < k; ++i) {
+                if (c[i] < mn) mn = c[i];
+                if (c[i] > mx) mx = c[i];
+            }
+            if (mn < -static_cast<__int128>(kExactLimit) || mx > kExactLimit) {
+                left.exact = false;
+                return;
+            }
+            lo = static_cast<int64_t>(mn);
+            hi = static_cast<int64_t>(mx);
+        } else {
+            left.exact = false;
+            return;
+        }
+        n.exact = integerFunction(t, left.number.leaf, right.number.leaf);
+        left.exact = n.exact != nullptr;
+        left.lo = lo;
+        left.hi = hi;
     }
 
     // Operators with the text flag: a join, or a comparison that leaves a number.
@@ -377,7 +507,7 @@ private:
         if (left.last + 1 != right.first || right.last + 1 != number) return false;
         if (t == tkAdd) {
             TextNode& n = cache_.newText();
-            n.eval = kNodes.textJoin;
+            setText(n, kNodes.textJoin);
             n.a = left.text;
             n.b = right.text;
             left.text = &n;
@@ -409,6 +539,7 @@ private:
     uint32_t pos_ = 0;
     const NumNode* rootIsComparison_ = nullptr;  // the last numeric comparison built
     bool callFree_ = true;
+    bool hasCall_ = false;
 };
 
 }  // namespace

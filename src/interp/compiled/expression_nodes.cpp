@@ -25,7 +25,7 @@ namespace {
 
 template <Leaf L>
 [[gnu::always_inline]] inline double read(Runtime& rt, const Operand& o) {
-    if constexpr (L == Leaf::Const) {
+    if constexpr (L == Leaf::Const || L == Leaf::Whole) {
         return o.constant;
     } else if constexpr (L == Leaf::GlobalLong) {
         const Bytes& pool = *o.pool;
@@ -56,6 +56,8 @@ template <Leaf L>
         if (o.offset + 4 <= pool.size()) [[likely]]
             return loadInt32(pool.data() + o.offset);
         return int32_t{0};
+    } else if constexpr (L == Leaf::Whole) {
+        return o.whole;
     } else {
         return read<L>(rt, o);
     }
@@ -65,7 +67,7 @@ template <Leaf L>
 
 double readAny(Runtime& rt, const Operand& o) {
     switch (o.leaf) {
-    case Leaf::Const: return read<Leaf::Const>(rt, o);
+    case Leaf::Const: case Leaf::Whole: return read<Leaf::Const>(rt, o);
     case Leaf::GlobalLong: return read<Leaf::GlobalLong>(rt, o);
     case Leaf::GlobalDouble: return read<Leaf::GlobalDouble>(rt, o);
     case Leaf::ParamLong: return read<Leaf::ParamLong>(rt, o);
@@ -83,28 +85,71 @@ double readAny(Runtime& rt, const Operand& o) {
     raise(msg::kInvalidFloatOp);
 }
 
-template <Leaf A, Leaf B, uint8_t T>
-double binary(Runtime& rt, const NumNode& n) {
-    if constexpr (T == tkModulo) {
-        // Both operands read, then rounded (left first), then the remainder.
-        const auto a = readForInteger<A>(rt, n.a);
-        const auto b = readForInteger<B>(rt, n.b);
-        const int32_t x = rounded(a), y = rounded(b);
+// Both operands read, then rounded (left first), then the remainder.
+template <Leaf A, Leaf B>
+[[gnu::always_inline]] inline int32_t remainder(Runtime& rt, const NumNode& n) {
+    const auto a = readForInteger<A>(rt, n.a);
+    const auto b = readForInteger<B>(rt, n.b);
+    const int32_t x = rounded(a), y = rounded(b);
+    if constexpr (B == Leaf::Whole) {
+        return x % y;  // neither 0 nor -1
+    } else {
         if (y == 0) [[unlikely]]
             raiseDivByZero();
         return y == -1 ? 0 : x % y;
     }
+}
+
+template <Leaf A, Leaf B, uint8_t T>
+double binary(Runtime& rt, const NumNode& n) {
+    if constexpr (T == tkModulo) return remainder<A, B>(rt, n);
     const double a = read<A>(rt, n.a);
     const double b = read<B>(rt, n.b);
     if constexpr (T == tkAdd || T == tkSubtract || T == tkMultiply) {
         return arithmetic(T, a, b);
     } else if constexpr (T == tkDivide) {
+        if constexpr (B == Leaf::Whole) return checkedOp(a / b, a, b);  // never a zero divisor
         return divideNumbers(a, b);
     } else {
         if (std::isnan(a) || std::isnan(b)) [[unlikely]]
             raiseNaNComparison(rt, n);
         return compareResult(T, a, b);
     }
+}
+
+// An operand of an integer node, as an integer.
+template <Leaf L>
+[[gnu::always_inline]] inline int64_t readExact(Runtime& rt, const Operand& o) {
+    if constexpr (L == Leaf::Node) {
+        return o.node->exact(rt, *o.node);
+    } else if constexpr (L == Leaf::Const) {
+        return static_cast<int64_t>(o.constant);  // a whole constant (the compiler checked)
+    } else {
+        return static_cast<int64_t>(readForInteger<L>(rt, o));
+    }
+}
+
+template <Leaf A, Leaf B, uint8_t T>
+int64_t exactBinary(Runtime& rt, const NumNode& n) {
+    if constexpr (T == tkModulo) {
+        return remainder<A, B>(rt, n);
+    } else {
+        // The ranges are known: no sum or product passes 2^53, so none overflows.
+        const int64_t a = readExact<A>(rt, n.a);
+        const int64_t b = readExact<B>(rt, n.b);
+        return T == tkAdd ? a + b : T == tkSubtract ? a - b : a * b;
+    }
+}
+
+template <uint8_t T, size_t... I>
+constexpr std::array<IntFn, kLeafKinds * kLeafKinds> exactTable(std::index_sequence<I...>) {
+    return {{&exactBinary<static_cast<Leaf>(I / kLeafKinds), static_cast<Leaf>(I % kLeafKinds), T>...}};
+}
+
+template <uint8_t T>
+IntFn pickExact(Leaf a, Leaf b) {
+    static constexpr auto table = exactTable<T>(std::make_index_sequence<kLeafKinds * kLeafKinds>());
+    return table[static_cast<size_t>(a) * kLeafKinds + static_cast<size_t>(b)];
 }
 
 template <uint8_t T, size_t... I>
@@ -192,10 +237,10 @@ double elementNode(Runtime& rt, const NumNode& n) {
 
 // Strings compare byte by byte as unsigned values; on a common prefix the shorter is less.
 double textCompareNode(Runtime& rt, const NumNode& n) {
-    std::string a, b;
-    n.ta->eval(rt, *n.ta, a);
-    n.tb->eval(rt, *n.tb, b);
-    const int c = a.compare(b);
+    std::string sa, sb;
+    const std::string_view a = n.ta->view(rt, *n.ta, sa);
+    const std::string_view b = n.tb->view(rt, *n.tb, sb);
+    const int c = a.compare(b);  // char_traits<char> compares as unsigned
     bool r = false;
     switch (n.token) {
     case tkEqual: r = c == 0; break;
@@ -210,20 +255,76 @@ double textCompareNode(Runtime& rt, const NumNode& n) {
 
 // --- text nodes ---
 
+std::string_view literalView(Runtime&, const TextNode& n, std::string&) {
+    return {n.constant.data(), n.constant.size()};
+}
+std::string_view globalView(Runtime& rt, const TextNode& n, std::string&) {
+    return listEntry(rt.store.strings, n.index);
+}
+std::string_view parameterView(Runtime& rt, const TextNode& n, std::string&) {
+    return strSlot(rt, slotIndex(rt.calls.level - 1, n.index));
+}
+
 void textLiteral(Runtime&, const TextNode& n, std::string& out) { out.assign(n.constant.data(), n.constant.size()); }
 void textGlobal(Runtime& rt, const TextNode& n, std::string& out) { out = listEntry(rt.store.strings, n.index); }
 void textParameter(Runtime& rt, const TextNode& n, std::string& out) {
     out = strSlot(rt, slotIndex(rt.calls.level - 1, n.index));
 }
+
+// The right operand is read as a view: nothing runs between reading it and appending it.
 void textJoin(Runtime& rt, const TextNode& n, std::string& out) {
     n.a->eval(rt, *n.a, out);
-    std::string right;
-    n.b->eval(rt, *n.b, right);
+    std::string scratch;
+    const std::string_view right = n.b->view(rt, *n.b, scratch);
     checkBlockBytes(static_cast<uint64_t>(out.size()) + right.size());
-    out += right;
+    out.append(right);
+}
+std::string_view joinView(Runtime& rt, const TextNode& n, std::string& scratch) {
+    textJoin(rt, n, scratch);
+    return scratch;
 }
 
 }  // namespace
+
+// Whether anything below reads string global `index`; a call might.
+static bool expressionReads(const Expression* e, int16_t index);
+
+static bool numberReads(const NumNode& n, int16_t index) {
+    if (n.call != nullptr) return true;
+    if (n.a.leaf == Leaf::Node && n.a.node != nullptr && numberReads(*n.a.node, index)) return true;
+    if (n.b.leaf == Leaf::Node && n.b.node != nullptr && numberReads(*n.b.node, index)) return true;
+    if (n.ta != nullptr && readsTextGlobal(*n.ta, index)) return true;
+    if (n.tb != nullptr && readsTextGlobal(*n.tb, index)) return true;
+    if (n.element != nullptr)
+        for (const Expression* e : n.element->subscripts)
+            if (expressionReads(e, index)) return true;
+    for (const Expression* e : n.args.e)
+        if (expressionReads(e, index)) return true;
+    return false;
+}
+
+static bool expressionReads(const Expression* e, int16_t index) {
+    if (e == nullptr) return false;
+    return e->text ? readsTextGlobal(*e->textRoot, index) : numberReads(*e->number, index);
+}
+
+bool readsTextGlobal(const TextNode& n, int16_t index) {
+    if (n.view == globalView) return n.index == index;
+    if (n.a != nullptr && readsTextGlobal(*n.a, index)) return true;
+    if (n.b != nullptr && readsTextGlobal(*n.b, index)) return true;
+    for (const Expression* e : n.args.e)
+        if (expressionReads(e, index)) return true;
+    return false;
+}
+
+void appendJoinPieces(Runtime& rt, const TextNode& join, std::string& target) {
+    if (join.a->view == joinView) appendJoinPieces(rt, *join.a, target);
+    std::string scratch;
+    const std::string_view piece = join.b->view(rt, *join.b, scratch);
+    checkBlockBytes(static_cast<uint64_t>(target.size()) + piece.size());
+    target.append(piece);
+}
+
 
 NumFn binaryFunction(uint8_t token, Leaf a, Leaf b) {
     switch (token) {
@@ -245,6 +346,16 @@ NumFn binaryFunction(uint8_t token, Leaf a, Leaf b) {
     }
 }
 
+IntFn integerFunction(uint8_t token, Leaf a, Leaf b) {
+    switch (token) {
+    case tkAdd: return pickExact<tkAdd>(a, b);
+    case tkSubtract: return pickExact<tkSubtract>(a, b);
+    case tkMultiply: return pickExact<tkMultiply>(a, b);
+    case tkModulo: return pickExact<tkModulo>(a, b);
+    default: return nullptr;
+    }
+}
+
 bool isComparison(uint8_t token) { return token >= tkEqual && token <= tkLessEqual; }
 
 NumFn unaryFunction(uint8_t token) {
@@ -253,7 +364,7 @@ NumFn unaryFunction(uint8_t token) {
 
 NumFn leafFunction(Leaf leaf) {
     switch (leaf) {
-    case Leaf::Const: return leafNode<Leaf::Const>;
+    case Leaf::Const: case Leaf::Whole: return leafNode<Leaf::Const>;
     case Leaf::GlobalLong: return leafNode<Leaf::GlobalLong>;
     case Leaf::GlobalDouble: return leafNode<Leaf::GlobalDouble>;
     case Leaf::ParamLong: return leafNode<Leaf::ParamLong>;
@@ -264,7 +375,7 @@ NumFn leafFunction(Leaf leaf) {
 const NodeFunctions kNodes = {
     globalNode, parameterNode, localNode, callNode, textCompareNode,
     {nullptr, elementNode<1>, elementNode<2>, elementNode<3>, elementNode<4>, elementNode<5>, elementNode<6>, elementNode<7>},
-    textLiteral, textGlobal, textParameter, textJoin,
+    {textLiteral, literalView}, {textGlobal, globalView}, {textParameter, parameterView}, {textJoin, joinView},
 };
 
 int32_t elementPositionOf(Runtime& rt, const ElementSite& site) {
@@ -290,8 +401,25 @@ void textInto(Runtime& rt, const Expression& e, std::string& out) {
         e.textRoot->eval(rt, *e.textRoot, out);
         return;
     }
+    if (e.callFree) {  // as numberOf: one level, and nothing inside nests further
+        if (rt.nesting >= rt.maxNesting) [[unlikely]]
+            raiseNestingTooDeep(rt);
+        e.textRoot->eval(rt, *e.textRoot, out);
+        return;
+    }
     NestingGuard guard(rt);
     e.textRoot->eval(rt, *e.textRoot, out);
+}
+
+std::string_view textView(Runtime& rt, const Expression& e, std::string& scratch) {
+    if (!e.guarded) return e.textRoot->view(rt, *e.textRoot, scratch);
+    if (e.callFree) {
+        if (rt.nesting >= rt.maxNesting) [[unlikely]]
+            raiseNestingTooDeep(rt);
+        return e.textRoot->view(rt, *e.textRoot, scratch);
+    }
+    NestingGuard guard(rt);
+    return e.textRoot->view(rt, *e.textRoot, scratch);
 }
 
 void fillArguments(Runtime& rt, const CallSite& site) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "expr/convert.h"
@@ -26,9 +27,11 @@ struct Runtime;
 namespace compiled {
 
 // How a numeric operand is read: a constant, a long or dword global, a double global, a
-// long or dword parameter (rounded), or a node of its own.
-enum class Leaf : uint8_t { Const, GlobalLong, GlobalDouble, ParamLong, Node };
-constexpr int kLeafKinds = 5;
+// long or dword parameter (rounded), a node of its own, or a whole constant: a constant that
+// is a whole number of 32 bits other than 0 and -1, so that a remainder or a division by it
+// needs neither its rounding nor the zero test at run time.
+enum class Leaf : uint8_t { Const, GlobalLong, GlobalDouble, ParamLong, Node, Whole };
+constexpr int kLeafKinds = 6;
 
 struct NumNode;
 struct TextNode;
@@ -39,17 +42,37 @@ struct Operand {
     Leaf leaf = Leaf::Const;
     uint8_t slot = 0;           // ParamLong: the slot of the running routine's frame
     uint32_t offset = 0;        // Global*: the byte offset in the pool
-    double constant = 0;        // Const
+    double constant = 0;        // Const, Whole
+    int32_t whole = 0;          // Whole: the constant as an integer
     const Bytes* pool = nullptr;  // Global*: the pool (the vector itself, which never moves)
     const NumNode* node = nullptr;
 };
 
 using NumFn = double (*)(Runtime&, const NumNode&);
+// Evaluates an integer node: a subtree whose every value is a whole number within a range
+// known when it is compiled (at most 2^53 either way), computed exactly in 64-bit integers.
+// Such values are exact as doubles too, so the result is the interpreter's number; only the
+// sign of a zero can differ, which a consumer that truncates to an integer never sees.
+using IntFn = int64_t (*)(Runtime&, const NumNode&);
 // Evaluates a text node into `out`.
 using TextFn = void (*)(Runtime&, const TextNode&, std::string& out);
+// Reads a text node without copying it: a view of the variable, literal or part of a text
+// that holds its value, or of `scratch` when the node builds a new text. No text node
+// contains a call (a built-in with a call in its arguments stays interpreted), so nothing
+// can change the program's texts while an expression is evaluated: a view taken of one
+// operand stays valid while the next ones are read.
+using TextViewFn = std::string_view (*)(Runtime&, const TextNode&, std::string& scratch);
+
+struct Expression;
+
+// The arguments of a built-in function, each an expression read as the function reads it.
+struct BuiltinArgs {
+    const Expression* e[3] = {};
+};
 
 struct NumNode {
     NumFn eval = nullptr;
+    IntFn exact = nullptr;  // integer nodes (see IntFn): the same value as an integer
     Operand a, b;
     uint8_t type = 0;      // loads: the variable type or parameter kind
     uint8_t token = 0;     // generic operators: the token
@@ -59,15 +82,17 @@ struct NumNode {
     const ElementSite* element = nullptr;  // array elements
     const TextNode* ta = nullptr;  // text comparisons: the operands
     const TextNode* tb = nullptr;
+    BuiltinArgs args;      // numeric built-ins
 };
 
 struct TextNode {
     TextFn eval = nullptr;
+    TextViewFn view = nullptr;
     const TextNode* a = nullptr;
     const TextNode* b = nullptr;
     int16_t index = 0;     // variables: the index; parameters: the slot
     CacheString constant;  // literals
-    const CallSite* call = nullptr;
+    BuiltinArgs args;      // text built-ins
 };
 
 // A compiled expression: its result kind and its root. `guarded` tells whether the
@@ -77,6 +102,7 @@ struct Expression {
     bool text = false;
     bool guarded = true;
     bool callFree = true;  // no call and no nested evaluation inside: nothing in it nests further
+    bool hasCall = false;  // a routine is called somewhere inside
     const NumNode* number = nullptr;
     const TextNode* textRoot = nullptr;
 };
@@ -121,8 +147,23 @@ struct ElementSite {
     return e.number->eval(rt, *e.number);
 }
 
+// The value of an expression whose root is an integer node (see IntFn), counted against
+// the nesting limit as numberOf counts it.
+[[gnu::always_inline]] inline int64_t exactOf(Runtime& rt, const Expression& e) {
+    if (!e.guarded) return e.number->exact(rt, *e.number);
+    if (e.callFree) {
+        if (rt.nesting >= rt.maxNesting) [[unlikely]]
+            raiseNestingTooDeep(rt);
+        return e.number->exact(rt, *e.number);
+    }
+    NestingGuard guard(rt);
+    return e.number->exact(rt, *e.number);
+}
+
 // Evaluates a text expression into `out`.
 void textInto(Runtime& rt, const Expression& e, std::string& out);
+// Reads a text expression without copying where it can (see TextViewFn).
+std::string_view textView(Runtime& rt, const Expression& e, std::string& scratch);
 
 // The element's position in its pool, computed as the element-position function does.
 int32_t elementPositionOf(Runtime& rt, const ElementSite& site);
