@@ -1,5 +1,7 @@
 #include "interp/console/console.h"
 
+#include <algorithm>
+
 #include <termios.h>
 #include <unistd.h>
 
@@ -13,10 +15,13 @@ namespace {
 // Escape key.
 constexpr int kSequenceWaitMs = 30;
 // A program that polls for a key in a tight loop would keep a core busy. After a run of
-// empty polls that came less than kQuickPoll apart, each poll waits up to kIdleWaitMs for
-// input before it answers empty: the loop then costs next to nothing, and a key still ends
-// the wait at once. A program that works between its polls (an animation's frame) never
-// polls that quickly, and is not slowed.
+// kIdleRun empty polls that came on average less than kQuickPoll apart, each poll waits up to
+// kIdleWaitMs for input before it answers empty: the loop then costs next to nothing, and a
+// key still ends the wait at once. A program that works between its polls (an animation's
+// frame) never polls that quickly, and is not slowed. The distance is a running average
+// (each new gap weighs 1/16): a single long gap — the process set aside on a busy machine —
+// only lifts it for a few dozen polls, where requiring every gap to be short never let an
+// idle loop settle on a loaded machine.
 constexpr auto kQuickPoll = std::chrono::microseconds(10);
 constexpr int kIdleRun = 1000;
 constexpr int kIdleWaitMs = 5;
@@ -170,14 +175,17 @@ bool Console::keyPressed() {
     enterKeyMode();
     if (keys_.empty()) collectKeys();
     if (keys_.empty()) waitWhenIdle();
-    if (!keys_.empty()) quickEmptyPolls_ = 0;
+    if (!keys_.empty()) emptyPolls_ = 0;
     return !keys_.empty();
 }
 
 void Console::waitWhenIdle() {
     const auto now = std::chrono::steady_clock::now();
-    quickEmptyPolls_ = now - lastEmptyPoll_ < kQuickPoll ? quickEmptyPolls_ + 1 : 0;
-    if (quickEmptyPolls_ >= kIdleRun) {
+    const auto gap = std::min<std::chrono::nanoseconds>(now - lastEmptyPoll_, std::chrono::seconds(1));
+    if (emptyPolls_ == 0) emptyPollGap_ = std::chrono::seconds(1);  // a new run starts busy
+    emptyPollGap_ += (gap - emptyPollGap_) / 16;
+    if (emptyPolls_ < kIdleRun) ++emptyPolls_;
+    if (emptyPolls_ >= kIdleRun && emptyPollGap_ < kQuickPoll) {
         out_.flush();
         if (!input_.atEnd() && input_.fillAvailable(kIdleWaitMs))
             collectKeys();

@@ -85,7 +85,8 @@ private:
     bool inputIsTerminal_ = true;   // until a first try to switch it says otherwise
     bool protocolPushed_ = false;   // the terminal reports every key as a sequence
     // Empty key polls that followed each other with next to nothing done in between.
-    int quickEmptyPolls_ = 0;
+    int emptyPolls_ = 0;                              // empty polls in a row
+    std::chrono::nanoseconds emptyPollGap_{};         // their running average distance
     std::chrono::steady_clock::time_point lastEmptyPoll_{};
 };
 
