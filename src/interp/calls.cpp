@@ -108,15 +108,20 @@ void execCallValuesAddress(Runtime& rt) { execCallValues(rt, true); }
 
 // Pushes the continuation, enters the next call level, runs the routine at `address` and
 // moves back to the continuation when it returns.
-void runRoutine(Runtime& rt, int32_t address, bool growStores) {
+uint32_t enterRoutine(Runtime& rt, int32_t address, bool growStores) {
     CodeStream& c = rt.code;
     const uint32_t continuation = c.pos;
     rt.calls.returnStack.push_back(static_cast<int32_t>(continuation));
     ++rt.calls.level;
     if (growStores) growFrameStores(rt.calls, rt.calls.level);
     c.seek(static_cast<int64_t>(address) + 4);
+    return continuation;
+}
+
+void runRoutine(Runtime& rt, int32_t address, bool growStores) {
+    const uint32_t continuation = enterRoutine(rt, address, growStores);
     run(rt);
-    c.seek(continuation);
+    rt.code.seek(continuation);
 }
 
 void runRoutineAt(Runtime& rt, int32_t address) { runRoutine(rt, address, true); }

@@ -28,6 +28,10 @@ void callFromExpression(Runtime& rt, EvalFrame& f, uint8_t token);
 // points 4 bytes before its first statement) and moves back to the continuation when it
 // returns. `growStores` keeps the next level's frame in existence first.
 void runRoutine(Runtime& rt, int32_t address, bool growStores);
+// The first half of runRoutine, for the compiled code's calls that stay in one loop: pushes
+// the continuation (the current position), enters the next call level, keeps its frame
+// stores and moves to the routine's first statement. Returns the continuation.
+uint32_t enterRoutine(Runtime& rt, int32_t address, bool growStores);
 // Runs the routine at `address` as a call does (continuation pushed, call level raised, the
 // frame stores grown) and moves back to the current position when it returns. Event
 // handlers run this way.
