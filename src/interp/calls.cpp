@@ -18,16 +18,6 @@ namespace ferry {
 
 // --- frame slots ---
 
-const std::string& strSlot(Runtime& rt, int index) { return listEntry(rt.calls.strSlots, index); }
-
-uint16_t refSlotIndex(Runtime& rt, int index) {
-    const auto& v = rt.calls.refSlots;
-    return index >= 0 && static_cast<size_t>(index) < v.size() ? v[static_cast<size_t>(index)].index : 0;
-}
-
-namespace {
-
-// Keeps frame g (the frame the routine at level g fills for its own callees) in existence.
 void growFrameStores(CallState& cs, int g) {
     if (static_cast<int64_t>(cs.numSlots.size()) - kSlotsPerFrame < int64_t{kSlotsPerFrame} * g) {
         cs.numSlots.resize(cs.numSlots.size() + kSlotGrowth, 0.0);
@@ -36,6 +26,15 @@ void growFrameStores(CallState& cs, int g) {
     if (static_cast<int64_t>(cs.strSlots.size()) - kSlotsPerFrame < int64_t{kSlotsPerFrame} * g)
         cs.strSlots.resize(cs.strSlots.size() + kSlotGrowth);
 }
+
+const std::string& strSlot(Runtime& rt, int index) { return listEntry(rt.calls.strSlots, index); }
+
+uint16_t refSlotIndex(Runtime& rt, int index) {
+    const auto& v = rt.calls.refSlots;
+    return index >= 0 && static_cast<size_t>(index) < v.size() ? v[static_cast<size_t>(index)].index : 0;
+}
+
+namespace {
 
 // The element of an array passed by reference with an element marker: the index named is
 // the element's own number (a variant cell for variant arrays, an object of an object

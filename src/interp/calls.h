@@ -37,6 +37,9 @@ uint32_t enterRoutine(Runtime& rt, int32_t address, bool growStores);
 // handlers run this way.
 void runRoutineAt(Runtime& rt, int32_t address);
 
+// Keeps frame g (the frame the routine at level g fills for its own callees) in existence.
+void growFrameStores(CallState& cs, int g);
+
 // Slot writes lengthen a store that has not caught up with the call level yet.
 template <typename Store>
 [[gnu::always_inline]] inline auto& slotForWrite(Store& store, int index) {

@@ -61,7 +61,7 @@ bool runCompiled(Runtime& rt, uint32_t& statementPos, size_t base, const Stateme
                 s->followTarget = n;
         } else if (n == kEndOfRun) [[unlikely]] {
             // The run ends; when it is a routine called in this loop, its caller goes on.
-            s = returnToCaller(rt, base, statementPos);
+            s = popCallFrame(rt, base, statementPos);
             if (s == nullptr) return true;
             n = s->handler(rt, *s);
             continue;

@@ -164,4 +164,22 @@ inline const Statement* goTarget(Runtime& rt, const Statement& s) {
     return s.followTarget;
 }
 
+// returnToCaller, inline for the compiled loop.
+[[gnu::always_inline]] inline const Statement* popCallFrame(Runtime& rt, size_t base, uint32_t& statementPos) {
+    CallStack& stack = rt.codeCache->stack;
+    if (stack.frames.size() <= base) return nullptr;
+    const CallFrame& f = stack.frames.back();
+    --rt.nesting;  // the routine's run is over
+    rt.code.pos = f.continuation;  // a position inside the code
+    if (f.delivers) {
+        CallState& cs = rt.calls;
+        stack.values.push_back(cs.resultNumber);
+        cs.resultNumber = f.kept;
+    }
+    statementPos = f.statementPos;
+    const Statement* resume = f.resume;
+    stack.frames.pop_back();
+    return resume;
+}
+
 }  // namespace ferry::compiled

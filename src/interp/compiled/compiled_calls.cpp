@@ -14,6 +14,7 @@
 // keeps its calls as nested runs. The levels counted against the nesting limit are the same:
 // the statement's nested evaluation from its first step to its last, one level for each
 // routine's run while it lasts.
+#include <algorithm>
 #include <cstdint>
 
 #include "host/nesting_guard.h"
@@ -45,19 +46,7 @@ CallStackScope::~CallStackScope() {
 }
 
 const Statement* returnToCaller(Runtime& rt, size_t base, uint32_t& statementPos) {
-    CallStack& stack = rt.codeCache->stack;
-    if (stack.frames.size() <= base) return nullptr;
-    const CallFrame f = stack.frames.back();
-    stack.frames.pop_back();
-    --rt.nesting;  // the routine's run is over
-    rt.code.seek(f.continuation);
-    if (f.delivers) {
-        CallState& cs = rt.calls;
-        stack.values.push_back(cs.resultNumber);
-        cs.resultNumber = f.kept;
-    }
-    statementPos = f.statementPos;
-    return f.resume;
+    return popCallFrame(rt, base, statementPos);
 }
 
 namespace {
@@ -71,6 +60,14 @@ constexpr uint32_t kNoPosition = UINT32_MAX;
 double valueNode(Runtime& rt, const NumNode& n) {
     const auto& v = rt.codeCache->stack.values;
     return v[v.size() - static_cast<size_t>(n.index)];
+}
+
+// A level past the ready one: its local records, and the ready level again.
+[[gnu::noinline]] void prepareLevel(Runtime& rt) {
+    ensureLocalRecords(rt);
+    CallState& cs = rt.calls;
+    const int64_t frames = static_cast<int64_t>(std::min(cs.numSlots.size(), cs.strSlots.size()) / kSlotsPerFrame) - 1;
+    cs.readyLevel = static_cast<int32_t>(std::min(frames, static_cast<int64_t>(rt.store.locals.size())));
 }
 
 // Reads what comes before the call, fills the frame, enters the routine and pushes the
@@ -94,14 +91,20 @@ double valueNode(Runtime& rt, const NumNode& n) {
     } else {
         fillArguments(rt, site);
     }
-    rt.code.pos = site.continuation;
+    // Entering the routine as enterRoutine does, with its first statement's position known.
+    const uint32_t continuation = site.continuation;
     const double kept = cs.resultNumber;
-    const uint32_t continuation = enterRoutine(rt, site.address, true);
+    cs.returnStack.push_back(static_cast<int32_t>(continuation));
+    const int level = ++cs.level;
+    if (level > cs.readyLevel) [[unlikely]]
+        growFrameStores(cs, level);
+    rt.code.pos = s.target;
     // The routine's run begins: counted as the statement loop counts a run.
     if (rt.nesting >= rt.maxNesting) [[unlikely]]
         raiseNestingTooDeep(rt);
     ++rt.nesting;
-    ensureLocalRecords(rt);
+    if (level > cs.readyLevel) [[unlikely]]
+        prepareLevel(rt);
     stack.frames.push_back(CallFrame{continuation, s.pos, step.resume, kept, delivers});
     return s.followTarget;
 }
@@ -126,7 +129,7 @@ const Statement* afterCallStatement(Runtime& rt, const Statement& s) { return go
 const Statement* lastStep(Runtime& rt, const Statement& s) {
     const Statement* n = s.inner(rt, s);
     auto& values = rt.codeCache->stack.values;
-    values.resize(values.size() - s.values);
+    values.erase(values.end() - s.values, values.end());
     if (s.closesEvaluation) --rt.nesting;
     return n;
 }
