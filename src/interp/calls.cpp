@@ -1,5 +1,6 @@
 #include "interp/calls.h"
 
+#include <algorithm>
 #include <string>
 
 #include "expr/evaluator.h"
@@ -25,6 +26,9 @@ void growFrameStores(CallState& cs, int g) {
     }
     if (static_cast<int64_t>(cs.strSlots.size()) - kSlotsPerFrame < int64_t{kSlotsPerFrame} * g)
         cs.strSlots.resize(cs.strSlots.size() + kSlotGrowth);
+    // The frames that exist now, whole, in every store that growth keeps.
+    const size_t slots = std::min(cs.numSlots.size(), cs.strSlots.size());
+    cs.readyLevel = static_cast<int32_t>(slots / kSlotsPerFrame) - 1;
 }
 
 const std::string& strSlot(Runtime& rt, int index) { return listEntry(rt.calls.strSlots, index); }
@@ -112,7 +116,7 @@ uint32_t enterRoutine(Runtime& rt, int32_t address, bool growStores) {
     const uint32_t continuation = c.pos;
     rt.calls.returnStack.push_back(static_cast<int32_t>(continuation));
     ++rt.calls.level;
-    if (growStores) growFrameStores(rt.calls, rt.calls.level);
+    if (growStores) keepFrame(rt.calls, rt.calls.level);
     c.seek(static_cast<int64_t>(address) + 4);
     return continuation;
 }

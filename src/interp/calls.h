@@ -37,8 +37,13 @@ uint32_t enterRoutine(Runtime& rt, int32_t address, bool growStores);
 // handlers run this way.
 void runRoutineAt(Runtime& rt, int32_t address);
 
-// Keeps frame g (the frame the routine at level g fills for its own callees) in existence.
+// Keeps frame g (the frame the routine at level g fills for its own callees) in existence;
+// the slow part of keepFrame.
 void growFrameStores(CallState& cs, int g);
+[[gnu::always_inline]] inline void keepFrame(CallState& cs, int g) {
+    if (g > cs.readyLevel) [[unlikely]]
+        growFrameStores(cs, g);
+}
 
 // Slot writes lengthen a store that has not caught up with the call level yet.
 template <typename Store>

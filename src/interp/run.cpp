@@ -61,7 +61,8 @@ void pollStatementLoop(Runtime& rt) {
 
 void run(Runtime& rt) {
     NestingGuard guard(rt);
-    ensureLocalRecords(rt);
+    if (static_cast<int64_t>(rt.store.locals.size()) < rt.calls.level) [[unlikely]]
+        ensureLocalRecords(rt);
     // Routines that compiled calls run in this loop push their records above this run's.
     compiled::CallStackScope callStack(rt);
     const size_t base = callStack.base();
@@ -69,11 +70,6 @@ void run(Runtime& rt) {
     uint32_t statementPos = c.pos;
     // A caller's step to carry out when a routine's run in this loop ended on the interpreter.
     const compiled::Statement* resume = nullptr;
-    // A statement that ends a run: the run ends, unless it is a routine's run in this loop.
-    const auto endsRun = [&] {
-        resume = rt.codeCache ? compiled::returnToCaller(rt, base, statementPos) : nullptr;
-        return resume == nullptr;
-    };
     try {
         for (;;) {
             // Compiled statements first, for as long as the code has them. Whatever this loop
@@ -83,35 +79,37 @@ void run(Runtime& rt) {
             statementPos = c.pos;
             const uint8_t op = c.u8();
             // The end test follows the read: an opcode that is the last byte is not carried out.
-            if (c.pos >= c.size()) {
-                if (endsRun()) break;
-                continue;
+            bool ends = c.pos >= c.size();
+            if (!ends) {
+                if (--rt.pollCountdown == 0) [[unlikely]]
+                    pollStatementLoop(rt);
+                switch (op) {
+                case opStatement: ends = executeStatement(rt, c.u8()); break;
+                case opAssignVar: assignGlobal(rt); break;
+                case opAssignElement: assignElement(rt); break;
+                case opAssignLocal: assignLocal(rt); break;
+                case opReturn:
+                    execReturn(rt);
+                    ends = true;
+                    break;
+                case opEndRun: ends = true; break;
+                case opSetResult: execSetResult(rt); break;
+                case opAssignParam: execAssignParam(rt); break;
+                case opObject:
+                case opObjectElement:
+                case opRecord:
+                case opRecordElementField:
+                case opCopyRecord:
+                case opCopyRecordElement: executeTableOpcode(rt, op); break;
+                default: break;  // an opcode without a statement is skipped
+                }
             }
-            if (--rt.pollCountdown == 0) [[unlikely]]
-                pollStatementLoop(rt);
-            switch (op) {
-            case opStatement:
-                if (executeStatement(rt, c.u8()) && endsRun()) return;
-                break;
-            case opAssignVar: assignGlobal(rt); break;
-            case opAssignElement: assignElement(rt); break;
-            case opAssignLocal: assignLocal(rt); break;
-            case opReturn:
-                execReturn(rt);
-                if (endsRun()) return;
-                break;
-            case opEndRun:
-                if (endsRun()) return;
-                break;
-            case opSetResult: execSetResult(rt); break;
-            case opAssignParam: execAssignParam(rt); break;
-            case opObject:
-            case opObjectElement:
-            case opRecord:
-            case opRecordElementField:
-            case opCopyRecord:
-            case opCopyRecordElement: executeTableOpcode(rt, op); break;
-            default: break;  // an opcode without a statement is skipped
+            // The run ends, unless it is the run of a routine that a compiled call entered in
+            // this loop: then its caller goes on.
+            if (ends) [[unlikely]] {
+                if (!rt.codeCache) return;
+                resume = compiled::returnToCaller(rt, base, statementPos);
+                if (resume == nullptr) return;
             }
         }
     } catch (RuntimeError& e) {

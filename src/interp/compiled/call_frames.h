@@ -37,7 +37,7 @@ struct CallStack {
 // values above those it found, and the nesting count its callees in the loop raised.
 class CallStackScope {
 public:
-    explicit CallStackScope(Runtime& rt);
+    explicit CallStackScope(Runtime& rt);  // inline, in code_cache.h
     ~CallStackScope();
     CallStackScope(const CallStackScope&) = delete;
     CallStackScope& operator=(const CallStackScope&) = delete;

@@ -164,6 +164,24 @@ inline const Statement* goTarget(Runtime& rt, const Statement& s) {
     return s.followTarget;
 }
 
+[[gnu::always_inline]] inline CallStackScope::CallStackScope(Runtime& rt)
+    : rt_(rt), stack_(rt.codeCache ? &rt.codeCache->stack : nullptr), nesting_(rt.nesting) {
+    if (stack_ != nullptr) {
+        frames_ = stack_->frames.size();
+        values_ = stack_->values.size();
+    }
+}
+
+[[gnu::always_inline]] inline CallStackScope::~CallStackScope() {
+    if (stack_ != nullptr) {
+        if (stack_->frames.size() > frames_) [[unlikely]]
+            stack_->frames.resize(frames_);
+        if (stack_->values.size() > values_) [[unlikely]]
+            stack_->values.resize(values_);
+    }
+    rt_.nesting = nesting_;
+}
+
 // returnToCaller, inline for the compiled loop.
 [[gnu::always_inline]] inline const Statement* popCallFrame(Runtime& rt, size_t base, uint32_t& statementPos) {
     CallStack& stack = rt.codeCache->stack;

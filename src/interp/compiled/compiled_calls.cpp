@@ -14,7 +14,6 @@
 // keeps its calls as nested runs. The levels counted against the nesting limit are the same:
 // the statement's nested evaluation from its first step to its last, one level for each
 // routine's run while it lasts.
-#include <algorithm>
 #include <cstdint>
 
 #include "host/nesting_guard.h"
@@ -28,22 +27,6 @@
 namespace ferry::compiled {
 
 // --- frame records ---
-
-CallStackScope::CallStackScope(Runtime& rt)
-    : rt_(rt), stack_(rt.codeCache ? &rt.codeCache->stack : nullptr), nesting_(rt.nesting) {
-    if (stack_ != nullptr) {
-        frames_ = stack_->frames.size();
-        values_ = stack_->values.size();
-    }
-}
-
-CallStackScope::~CallStackScope() {
-    if (stack_ != nullptr) {
-        if (stack_->frames.size() > frames_) stack_->frames.resize(frames_);
-        if (stack_->values.size() > values_) stack_->values.resize(values_);
-    }
-    rt_.nesting = nesting_;
-}
 
 const Statement* returnToCaller(Runtime& rt, size_t base, uint32_t& statementPos) {
     return popCallFrame(rt, base, statementPos);
@@ -60,14 +43,6 @@ constexpr uint32_t kNoPosition = UINT32_MAX;
 double valueNode(Runtime& rt, const NumNode& n) {
     const auto& v = rt.codeCache->stack.values;
     return v[v.size() - static_cast<size_t>(n.index)];
-}
-
-// A level past the ready one: its local records, and the ready level again.
-[[gnu::noinline]] void prepareLevel(Runtime& rt) {
-    ensureLocalRecords(rt);
-    CallState& cs = rt.calls;
-    const int64_t frames = static_cast<int64_t>(std::min(cs.numSlots.size(), cs.strSlots.size()) / kSlotsPerFrame) - 1;
-    cs.readyLevel = static_cast<int32_t>(std::min(frames, static_cast<int64_t>(rt.store.locals.size())));
 }
 
 // Reads what comes before the call, fills the frame, enters the routine and pushes the
@@ -96,15 +71,14 @@ double valueNode(Runtime& rt, const NumNode& n) {
     const double kept = cs.resultNumber;
     cs.returnStack.push_back(static_cast<int32_t>(continuation));
     const int level = ++cs.level;
-    if (level > cs.readyLevel) [[unlikely]]
-        growFrameStores(cs, level);
+    keepFrame(cs, level);
     rt.code.pos = s.target;
     // The routine's run begins: counted as the statement loop counts a run.
     if (rt.nesting >= rt.maxNesting) [[unlikely]]
         raiseNestingTooDeep(rt);
     ++rt.nesting;
-    if (level > cs.readyLevel) [[unlikely]]
-        prepareLevel(rt);
+    if (static_cast<int64_t>(rt.store.locals.size()) < level) [[unlikely]]
+        ensureLocalRecords(rt);
     stack.frames.push_back(CallFrame{continuation, s.pos, step.resume, kept, delivers});
     return s.followTarget;
 }
