@@ -117,7 +117,6 @@ private:
     CacheDeque<CallStep> steps_;
 };
 
-
 // Runs compiled statements from the current position for as long as there are some; keeps
 // `statementPos` at the statement being carried out (for the error report). Returns true
 // when a statement ended the run, false with the position at a statement to interpret (or
