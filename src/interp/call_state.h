@@ -29,6 +29,9 @@ struct CallState {
     std::vector<RefSlot> refSlots = std::vector<RefSlot>(kInitialSlots);
 
     std::vector<int32_t> returnStack;
+    // Every call level up to this one has its frame in the slot stores (a lower bound, since
+    // the stores only grow): a call to a level seen before compares one number.
+    int32_t readyLevel = 0;
 
     // Value lists of the value-list calls, numbered from 1.
     double valueNumbers[256] = {};

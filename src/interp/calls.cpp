@@ -1,5 +1,6 @@
 #include "interp/calls.h"
 
+#include <algorithm>
 #include <string>
 
 #include "expr/evaluator.h"
@@ -18,6 +19,18 @@ namespace ferry {
 
 // --- frame slots ---
 
+void growFrameStores(CallState& cs, int g) {
+    if (static_cast<int64_t>(cs.numSlots.size()) - kSlotsPerFrame < int64_t{kSlotsPerFrame} * g) {
+        cs.numSlots.resize(cs.numSlots.size() + kSlotGrowth, 0.0);
+        cs.refSlots.resize(cs.refSlots.size() + kSlotGrowth);
+    }
+    if (static_cast<int64_t>(cs.strSlots.size()) - kSlotsPerFrame < int64_t{kSlotsPerFrame} * g)
+        cs.strSlots.resize(cs.strSlots.size() + kSlotGrowth);
+    // The frames that exist now, whole, in every store that growth keeps.
+    const size_t slots = std::min(cs.numSlots.size(), cs.strSlots.size());
+    cs.readyLevel = static_cast<int32_t>(slots / kSlotsPerFrame) - 1;
+}
+
 const std::string& strSlot(Runtime& rt, int index) { return listEntry(rt.calls.strSlots, index); }
 
 uint16_t refSlotIndex(Runtime& rt, int index) {
@@ -26,16 +39,6 @@ uint16_t refSlotIndex(Runtime& rt, int index) {
 }
 
 namespace {
-
-// Keeps frame g (the frame the routine at level g fills for its own callees) in existence.
-void growFrameStores(CallState& cs, int g) {
-    if (static_cast<int64_t>(cs.numSlots.size()) - kSlotsPerFrame < int64_t{kSlotsPerFrame} * g) {
-        cs.numSlots.resize(cs.numSlots.size() + kSlotGrowth, 0.0);
-        cs.refSlots.resize(cs.refSlots.size() + kSlotGrowth);
-    }
-    if (static_cast<int64_t>(cs.strSlots.size()) - kSlotsPerFrame < int64_t{kSlotsPerFrame} * g)
-        cs.strSlots.resize(cs.strSlots.size() + kSlotGrowth);
-}
 
 // The element of an array passed by reference with an element marker: the index named is
 // the element's own number (a variant cell for variant arrays, an object of an object
@@ -108,15 +111,20 @@ void execCallValuesAddress(Runtime& rt) { execCallValues(rt, true); }
 
 // Pushes the continuation, enters the next call level, runs the routine at `address` and
 // moves back to the continuation when it returns.
-void runRoutine(Runtime& rt, int32_t address, bool growStores) {
+uint32_t enterRoutine(Runtime& rt, int32_t address, bool growStores) {
     CodeStream& c = rt.code;
     const uint32_t continuation = c.pos;
     rt.calls.returnStack.push_back(static_cast<int32_t>(continuation));
     ++rt.calls.level;
-    if (growStores) growFrameStores(rt.calls, rt.calls.level);
+    if (growStores) keepFrame(rt.calls, rt.calls.level);
     c.seek(static_cast<int64_t>(address) + 4);
+    return continuation;
+}
+
+void runRoutine(Runtime& rt, int32_t address, bool growStores) {
+    const uint32_t continuation = enterRoutine(rt, address, growStores);
     run(rt);
-    c.seek(continuation);
+    rt.code.seek(continuation);
 }
 
 void runRoutineAt(Runtime& rt, int32_t address) { runRoutine(rt, address, true); }

@@ -28,10 +28,22 @@ void callFromExpression(Runtime& rt, EvalFrame& f, uint8_t token);
 // points 4 bytes before its first statement) and moves back to the continuation when it
 // returns. `growStores` keeps the next level's frame in existence first.
 void runRoutine(Runtime& rt, int32_t address, bool growStores);
+// The first half of runRoutine, for the compiled code's calls that stay in one loop: pushes
+// the continuation (the current position), enters the next call level, keeps its frame
+// stores and moves to the routine's first statement. Returns the continuation.
+uint32_t enterRoutine(Runtime& rt, int32_t address, bool growStores);
 // Runs the routine at `address` as a call does (continuation pushed, call level raised, the
 // frame stores grown) and moves back to the current position when it returns. Event
 // handlers run this way.
 void runRoutineAt(Runtime& rt, int32_t address);
+
+// Keeps frame g (the frame the routine at level g fills for its own callees) in existence;
+// the slow part of keepFrame.
+void growFrameStores(CallState& cs, int g);
+[[gnu::always_inline]] inline void keepFrame(CallState& cs, int g) {
+    if (g > cs.readyLevel) [[unlikely]]
+        growFrameStores(cs, g);
+}
 
 // Slot writes lengthen a store that has not caught up with the call level yet.
 template <typename Store>

@@ -15,13 +15,6 @@
 namespace ferry {
 namespace {
 
-// Local records exist for every call level from 1 to the current one; they are created
-// empty when a run starts at a level that has none yet, and never freed.
-void ensureLocalRecords(Runtime& rt) {
-    auto& locals = rt.store.locals;
-    while (static_cast<int64_t>(locals.size()) < rt.calls.level) locals.push_back(std::make_unique<LocalRecord>());
-}
-
 // An allocation that failed (the low-memory region is full) is the run-time error "Out of
 // memory" of the statement that asked for it.
 [[noreturn]] void raiseOutOfMemoryAt(uint32_t position) {
@@ -45,6 +38,12 @@ inline bool executeStatement(Runtime& rt, uint8_t code) {
 
 }  // namespace
 
+// Local records are never freed.
+void ensureLocalRecords(Runtime& rt) {
+    auto& locals = rt.store.locals;
+    while (static_cast<int64_t>(locals.size()) < rt.calls.level) locals.push_back(std::make_unique<LocalRecord>());
+}
+
 constexpr uint32_t kPollInterval = 4096;
 
 // Every few thousand statements the loop looks after what must not wait for the program:
@@ -62,38 +61,55 @@ void pollStatementLoop(Runtime& rt) {
 
 void run(Runtime& rt) {
     NestingGuard guard(rt);
-    ensureLocalRecords(rt);
+    if (static_cast<int64_t>(rt.store.locals.size()) < rt.calls.level) [[unlikely]]
+        ensureLocalRecords(rt);
+    // Routines that compiled calls run in this loop push their records above this run's.
+    compiled::CallStackScope callStack(rt);
+    const size_t base = callStack.base();
     CodeStream& c = rt.code;
     uint32_t statementPos = c.pos;
+    // A caller's step to carry out when a routine's run in this loop ended on the interpreter.
+    const compiled::Statement* resume = nullptr;
     try {
         for (;;) {
             // Compiled statements first, for as long as the code has them. Whatever this loop
             // does at every statement (the poll countdown, ...) runCompiled does as well.
-            if (rt.codeCache && compiled::runCompiled(rt, statementPos)) return;
+            if (rt.codeCache && compiled::runCompiled(rt, statementPos, base, resume)) return;
+            resume = nullptr;
             statementPos = c.pos;
             const uint8_t op = c.u8();
             // The end test follows the read: an opcode that is the last byte is not carried out.
-            if (c.pos >= c.size()) break;
-            if (--rt.pollCountdown == 0) [[unlikely]]
-                pollStatementLoop(rt);
-            switch (op) {
-            case opStatement:
-                if (executeStatement(rt, c.u8())) return;
-                break;
-            case opAssignVar: assignGlobal(rt); break;
-            case opAssignElement: assignElement(rt); break;
-            case opAssignLocal: assignLocal(rt); break;
-            case opReturn: execReturn(rt); return;
-            case opEndRun: return;
-            case opSetResult: execSetResult(rt); break;
-            case opAssignParam: execAssignParam(rt); break;
-            case opObject:
-            case opObjectElement:
-            case opRecord:
-            case opRecordElementField:
-            case opCopyRecord:
-            case opCopyRecordElement: executeTableOpcode(rt, op); break;
-            default: break;  // an opcode without a statement is skipped
+            bool ends = c.pos >= c.size();
+            if (!ends) {
+                if (--rt.pollCountdown == 0) [[unlikely]]
+                    pollStatementLoop(rt);
+                switch (op) {
+                case opStatement: ends = executeStatement(rt, c.u8()); break;
+                case opAssignVar: assignGlobal(rt); break;
+                case opAssignElement: assignElement(rt); break;
+                case opAssignLocal: assignLocal(rt); break;
+                case opReturn:
+                    execReturn(rt);
+                    ends = true;
+                    break;
+                case opEndRun: ends = true; break;
+                case opSetResult: execSetResult(rt); break;
+                case opAssignParam: execAssignParam(rt); break;
+                case opObject:
+                case opObjectElement:
+                case opRecord:
+                case opRecordElementField:
+                case opCopyRecord:
+                case opCopyRecordElement: executeTableOpcode(rt, op); break;
+                default: break;  // an opcode without a statement is skipped
+                }
+            }
+            // The run ends, unless it is the run of a routine that a compiled call entered in
+            // this loop: then its caller goes on.
+            if (ends) [[unlikely]] {
+                if (!rt.codeCache) return;
+                resume = compiled::returnToCaller(rt, base, statementPos);
+                if (resume == nullptr) return;
             }
         }
     } catch (RuntimeError& e) {

@@ -10,6 +10,10 @@ struct Runtime;
 
 void run(Runtime& rt);
 
+// Local records exist for every call level from 1 to the current one; a run at a level that
+// has none yet creates them empty.
+void ensureLocalRecords(Runtime& rt);
+
 // Called by every statement loop (the interpreter's and the compiled code's) when
 // rt.pollCountdown reaches 0: writes collected output that has waited too long, charges the
 // step budget of a sandboxed run, and starts the next countdown.

@@ -28,19 +28,28 @@ const Statement endOfRun;
 
 const Statement* const kEndOfRun = &endOfRun;
 
-bool runCompiled(Runtime& rt, uint32_t& statementPos) {
+bool runCompiled(Runtime& rt, uint32_t& statementPos, size_t base, const Statement* resume) {
     CodeCache& cache = *rt.codeCache;
     CodeStream& c = rt.code;
     const uint32_t size = c.size();
-    if (c.pos >= size) return false;
-    const Statement* s = cache.at(rt, c.pos);
-    if (s == nullptr) return false;
-    for (;;) {
+    const Statement* s;
+    const Statement* n;
+    if (resume != nullptr) {
+        // A caller's step after its routine's run ended on the interpreter: not a statement
+        // of its own, so nothing is counted.
+        s = resume;
+        n = s->handler(rt, *s);
+    } else {
+        if (c.pos >= size) return false;
+        s = cache.at(rt, c.pos);
+        if (s == nullptr) return false;
         // What the statement loop does at every statement, done here the same way.
         statementPos = s->pos;
         if (--rt.pollCountdown == 0) [[unlikely]]
             pollStatementLoop(rt);
-        const Statement* n = s->handler(rt, *s);
+        n = s->handler(rt, *s);
+    }
+    for (;;) {
         if (n == nullptr) {
             const uint32_t pos = c.pos;
             if (pos >= size) return false;
@@ -50,10 +59,18 @@ bool runCompiled(Runtime& rt, uint32_t& statementPos) {
                 s->followNext = n;
             else if (pos == s->target)
                 s->followTarget = n;
-        } else if (n == kEndOfRun) {
-            return true;
+        } else if (n == kEndOfRun) [[unlikely]] {
+            // The run ends; when it is a routine called in this loop, its caller goes on.
+            s = popCallFrame(rt, base, statementPos);
+            if (s == nullptr) return true;
+            n = s->handler(rt, *s);
+            continue;
         }
         s = n;
+        statementPos = s->pos;
+        if (--rt.pollCountdown == 0) [[unlikely]]
+            pollStatementLoop(rt);
+        n = s->handler(rt, *s);
     }
 }
 

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "expr/store.h"
+#include "interp/compiled/call_frames.h"
 #include "interp/compiled/expression_tree.h"
 
 namespace ferry {
@@ -21,6 +22,7 @@ struct Runtime;
 namespace compiled {
 
 struct Statement;
+struct CallStep;
 // Carries out a compiled statement and leaves the code position at the statement to run
 // next. Returns that statement when it is already known (the one after it or the jump
 // target, once seen), null when the position is to be looked up, or kEndOfRun when the
@@ -40,10 +42,25 @@ struct Statement {
     const Expression* e[3] = {};
     const CallSite* call = nullptr;
     const ElementSite* element = nullptr;
+    // Calls in one loop (compiled_calls.cpp): the call a step makes, the statement's own
+    // handler that its last step runs, how many values it leaves on the value stack and
+    // whether its expression counted a nested evaluation that the last step ends.
+    const CallStep* step = nullptr;
+    Handler inner = nullptr;
+    uint8_t values = 0;
+    bool closesEvaluation = false;
     // The compiled statements at `next` and `target`, linked on first arrival so that
     // straight-line code and loops chain without lookups.
     mutable const Statement* followNext = nullptr;
     mutable const Statement* followTarget = nullptr;
+};
+
+// One call of a statement whose calls run in the loop: the operands read into the value stack
+// before it (in the order of the tokens), the call, and the step that takes its result.
+struct CallStep {
+    CacheVector<const NumNode*> before;
+    const CallSite* site = nullptr;
+    const Statement* resume = nullptr;
 };
 
 // What a handler returns when its statement ended the run.
@@ -77,6 +94,10 @@ public:
     CallSite& newCall() { return calls_.emplace_back(); }
     ElementSite& newElement() { return elements_.emplace_back(); }
     Statement& newStatement() { return statements_.emplace_back(); }
+    CallStep& newCallStep() { return steps_.emplace_back(); }
+
+    // The frame records and values of calls in progress in the loop.
+    CallStack stack;
 
 private:
     const Statement* compileAt(Runtime& rt, uint32_t pos);
@@ -93,13 +114,24 @@ private:
     CacheDeque<CallSite> calls_;
     CacheDeque<ElementSite> elements_;
     CacheDeque<Statement> statements_;
+    CacheDeque<CallStep> steps_;
 };
 
 // Runs compiled statements from the current position for as long as there are some; keeps
 // `statementPos` at the statement being carried out (for the error report). Returns true
 // when a statement ended the run, false with the position at a statement to interpret (or
-// at the end of the code).
-bool runCompiled(Runtime& rt, uint32_t& statementPos);
+// at the end of the code). A call's routine runs in the same loop; the run's own frame
+// records are those above `base`. `resume`, when not null, is a caller's step to carry
+// out first (returnToCaller's), before any statement.
+bool runCompiled(Runtime& rt, uint32_t& statementPos, size_t base, const Statement* resume);
+
+// A statement whose handler first evaluates its numeric expression e[0], split into steps so
+// that the expression's calls run in the loop; the statement itself when it cannot be
+// (compiled_calls.cpp).
+const Statement* withCallsInLoop(Runtime& rt, CodeCache& cache, const Statement& s);
+// The step that carries out a call statement (stCall not followed by a nested run) in the
+// loop.
+const Statement* callStatementInLoop(Runtime& rt, CodeCache& cache, const Statement& s);
 
 // Compiles one statement or one expression; null when it must stay interpreted. Both read
 // only the image's bytes (and the addresses of the runtime's stores).
@@ -129,6 +161,42 @@ inline const Statement* goNext(Runtime& rt, const Statement& s) {
 inline const Statement* goTarget(Runtime& rt, const Statement& s) {
     rt.code.pos = s.target;
     return s.followTarget;
+}
+
+[[gnu::always_inline]] inline CallStackScope::CallStackScope(Runtime& rt)
+    : rt_(rt), stack_(rt.codeCache ? &rt.codeCache->stack : nullptr), nesting_(rt.nesting) {
+    if (stack_ != nullptr) {
+        frames_ = stack_->frames.size();
+        values_ = stack_->values.size();
+    }
+}
+
+[[gnu::always_inline]] inline CallStackScope::~CallStackScope() {
+    if (stack_ != nullptr) {
+        if (stack_->frames.size() > frames_) [[unlikely]]
+            stack_->frames.resize(frames_);
+        if (stack_->values.size() > values_) [[unlikely]]
+            stack_->values.resize(values_);
+    }
+    rt_.nesting = nesting_;
+}
+
+// returnToCaller, inline for the compiled loop.
+[[gnu::always_inline]] inline const Statement* popCallFrame(Runtime& rt, size_t base, uint32_t& statementPos) {
+    CallStack& stack = rt.codeCache->stack;
+    if (stack.frames.size() <= base) return nullptr;
+    const CallFrame& f = stack.frames.back();
+    --rt.nesting;  // the routine's run is over
+    rt.code.pos = f.continuation;  // a position inside the code
+    if (f.delivers) {
+        CallState& cs = rt.calls;
+        stack.values.push_back(cs.resultNumber);
+        cs.resultNumber = f.kept;
+    }
+    statementPos = f.statementPos;
+    const Statement* resume = f.resume;
+    stack.frames.pop_back();
+    return resume;
 }
 
 }  // namespace ferry::compiled

@@ -203,6 +203,12 @@ const Statement* endRun(Runtime& rt, const Statement& s) {
     return kEndOfRun;
 }
 
+// The handlers whose first act is evaluating their numeric expression e[0].
+bool evaluatesFirst(Handler h) {
+    return h == setResultNumber || h == jumpIfFalse || h == assignGlobalNumber<vtLong> ||
+           h == assignGlobalNumber<vtDword> || h == assignGlobalNumber<vtDouble> || h == assignGlobalNumber<vtByte>;
+}
+
 // --- the compiler ---
 
 class StatementCompiler {
@@ -399,8 +405,17 @@ private:
 
 const Statement* compileStatement(Runtime& rt, CodeCache& cache, uint32_t pos) {
     StatementCompiler c(rt, cache, pos);
-    const Statement* s = c.compile();
-    if (s != nullptr) const_cast<Statement*>(s)->pos = pos;
+    Statement* s = const_cast<Statement*>(c.compile());
+    if (s == nullptr) return nullptr;
+    s->pos = pos;
+    // Calls run in the loop where nothing irregular follows: a call statement without a
+    // nested run after it, and the calls of an expression that the statement evaluates first.
+    if (s->handler == callStatement) {
+        const uint32_t after = s->next;
+        if (after >= rt.code.size() || rt.code.data()[after] != 33) return callStatementInLoop(rt, cache, *s);
+    } else if (evaluatesFirst(s->handler) && !s->e[0]->callFree) {
+        return withCallsInLoop(rt, cache, *s);
+    }
     return s;
 }
 
