@@ -454,7 +454,10 @@ public:
 
 // The image ends here: at the end of the listing, or where `]!` says an expression ran to
 // the end of the image (the disassembler's lists and markers stop there too).
-bool TextReader::atEnd() { return a_.peek().kind == Tok::End || a_.peekWord("]!"); }
+// The disassembler stops an operand list where the image ends: what follows is then the end
+// of the listing, the close of an enclosing expression cut off the same way (]!), or the close
+// of the nested run the statement sits in (>>).
+bool TextReader::atEnd() { return a_.peek().kind == Tok::End || a_.peekWord("]!") || a_.peekWord(">>"); }
 
 void TextReader::operand(const ShapeNode& node) {
     if (a_.frames.empty()) return;
