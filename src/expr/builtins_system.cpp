@@ -18,32 +18,33 @@ namespace {
 
 // Milliseconds since the machine started, as Windows counts them: a 32-bit count read as a
 // signed value (negative after 24.8 days), in seconds.
-void timer(Runtime&, EvalFrame& f) {
+void timer(Runtime& rt, EvalFrame& f) {
     f.flag = kindNumber;
+    if (rt.sandboxed) return f.pushNumber(0);  // a sandboxed run's output follows from its image alone
     // The steady clock counts from the machine's start (it stands still while the machine sleeps).
     const uint64_t ms = static_cast<uint64_t>(
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
     f.pushNumber(static_cast<int32_t>(static_cast<uint32_t>(ms)) * 0.001);
 }
 
-tm localNow() {
-    const time_t now = time(nullptr);
+tm localNow(const Runtime& rt) {
+    const time_t now = rt.sandboxed ? 0 : time(nullptr);
     tm lt{};
     localtime_r(&now, &lt);
     return lt;
 }
 
-void date(Runtime&, EvalFrame& f) {
+void date(Runtime& rt, EvalFrame& f) {
     f.flag = kindText;
-    const tm lt = localNow();
+    const tm lt = localNow(rt);
     char text[32];
     std::snprintf(text, sizeof text, "%02d-%02d-%04d", lt.tm_mon + 1, lt.tm_mday, lt.tm_year + 1900);
     f.pushText(text);
 }
 
-void timeOfDay(Runtime&, EvalFrame& f) {
+void timeOfDay(Runtime& rt, EvalFrame& f) {
     f.flag = kindText;
-    const tm lt = localNow();
+    const tm lt = localNow(rt);
     char text[32];
     std::snprintf(text, sizeof text, "%02d:%02d:%02d", lt.tm_hour, lt.tm_min, lt.tm_sec);
     f.pushText(text);

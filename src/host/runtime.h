@@ -94,7 +94,8 @@ struct Runtime {
     uint32_t pollCountdown = 1;
     uint32_t pollChunk = 1;
     // A sandboxed run (the fuzz target) never ends the process and never waits: statements
-    // that would raise a run-time error instead.
+    // that would raise a run-time error instead. Its clock stands still (timer 0, the date
+    // and time of the epoch, the clock seed 0), so two runs of one image print the same.
     bool sandboxed = false;
 };
 

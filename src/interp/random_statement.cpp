@@ -21,7 +21,7 @@ uint32_t millisecondsSinceMidnight() {
 // first, and a given seed (truncated) replaces it.
 void execRandomize(Runtime& rt) {
     const uint8_t marker = rt.code.u8();
-    rt.randomSeed = millisecondsSinceMidnight();
+    rt.randomSeed = rt.sandboxed ? 0 : millisecondsSinceMidnight();  // sandboxed: the same every run
     if (marker != tkEnd) rt.randomSeed = static_cast<uint32_t>(evalTrunc(rt));
 }
 
