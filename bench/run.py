@@ -28,6 +28,7 @@ WORKLOADS = [
     ("w4", "w4_strings", "W4 total=26480197 hits=960000 ones=1153173 dlen=20080197"),
     ("w5", "w5_sort", "W5 h=715559 min=8 max=999997"),
 ]
+STARTUP_RUNS = 40
 STARTUP = [("empty", "startup_empty", None, ["-e", ""], ["-c", ""]),
            ("hello", "startup_hello", "hello, world", ["-e", 'print("hello, world")'],
             ["-c", 'print("hello, world")'])]
@@ -66,6 +67,7 @@ def main():
     only = set(a.only.split(",")) if a.only else None
 
     cases = []  # (label, {impl: cmd}, expected)
+    startup = set()  # labels timed as the median of STARTUP_RUNS back-to-back starts
     for key, name, expected in WORKLOADS:
         if only and key not in only:
             continue
@@ -77,6 +79,7 @@ def main():
             continue
         cases.append((key, {"ferry": build_ferry(a.ferry, name, out_dir),
                             "lua": [lua] + lua_args, "python": [python] + py_args}, expected))
+        startup.add(key)
 
     # Every version must print the expected line before its time counts.
     for label, cmds, expected in cases:
@@ -93,14 +96,19 @@ def main():
         # slowed by what the long one leaves behind, and no version may always be that one.
         random.Random(r).shuffle(runs)
         for label, impl, cmd in runs:
-            times[(label, impl)].append(timed(cmd)[0])
+            if label in startup:
+                # One start is a few milliseconds, less than the noise of one measurement:
+                # each round takes the median of a burst of starts.
+                times[(label, impl)].append(statistics.median(timed(cmd)[0] for _ in range(STARTUP_RUNS)))
+            else:
+                times[(label, impl)].append(timed(cmd)[0])
         print(f"round {r + 1}/{a.rounds} done", file=sys.stderr)
 
     med = {k: statistics.median(v) for k, v in times.items()}
     print(f"{'workload':10} {'ferry s':>9} {'lua s':>9} {'python s':>9} {'ferry/lua':>10} {'ferry/python':>13}")
     for label, _, _ in cases:
         f, l, p = med[(label, "ferry")], med[(label, "lua")], med[(label, "python")]
-        print(f"{label:10} {f:9.3f} {l:9.3f} {p:9.3f} {f / l:10.2f} {f / p:13.2f}")
+        print(f"{label:10} {f:9.4f} {l:9.4f} {p:9.4f} {f / l:10.2f} {f / p:13.2f}")
     print(f"(medians of {a.rounds} interleaved rounds on {os.cpu_count()} cores)")
 
 
