@@ -5,6 +5,9 @@
 
 #include <cmath>
 #include <cstdint>
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#endif
 
 #include "host/messages.h"
 #include "host/runtime_error.h"
@@ -23,11 +26,17 @@ namespace ferry {
 
 // Rounding to the nearest signed 32-bit integer, ties to even.
 [[gnu::always_inline]] inline int32_t round32(double v) {
-    if (v > -4.0e18 && v < 4.0e18) [[likely]] {
-        const long long r = std::llrint(v);  // the default rounding mode: nearest, ties to even
-        if (r >= INT32_MIN && r <= INT32_MAX) [[likely]]
-            return static_cast<int32_t>(r);
-    }
+#if defined(__x86_64__)
+    // cvtsd2si rounds in the current mode (nearest, ties to even) and gives INT64_MIN for a
+    // NaN or a number beyond 64 bits, which the 32-bit test below refuses as well.
+    const long long r = _mm_cvtsd_si64(_mm_set_sd(v));
+#else
+    if (!(v > -4.0e18 && v < 4.0e18)) [[unlikely]]
+        raiseInvalidFloatOp();
+    const long long r = std::llrint(v);  // the default rounding mode: nearest, ties to even
+#endif
+    if (r >= INT32_MIN && r <= INT32_MAX) [[likely]]
+        return static_cast<int32_t>(r);
     raiseInvalidFloatOp();
 }
 

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
+#include "expr/convert.h"
 #include "expr/power.h"
 #include "expr/random_generator.h"
 #include "host/runtime_error.h"
@@ -34,6 +36,35 @@ TEST(Power, Errors) {
     EXPECT_EQ(errorOf(0, -2), "Floating point division by zero");
     EXPECT_EQ(errorOf(10, 309), "Floating point overflow");
     EXPECT_EQ(errorOf(-2, 3e9), "");  // an integral exponent beyond 32 bits goes the logarithm way
+}
+
+// Round and Trunc to 32 bits: ties go to the even neighbour, and anything whose rounded or
+// truncated value leaves the signed 32-bit range (NaN and infinities too) raises.
+TEST(Conversions, RoundAndTruncTo32Bits) {
+    const double nan = std::nan("");
+    struct Case {
+        double v;
+        const char* round;  // the rounded value, or "!" for the error
+        const char* trunc;
+    } cases[] = {
+        {0.5, "0", "0"},       {1.5, "2", "1"},         {2.5, "2", "2"},           {-0.5, "0", "0"},
+        {-1.5, "-2", "-1"},    {-2.7, "-3", "-2"},      {2147483647.4, "2147483647", "2147483647"},
+        {2147483647.5, "!", "2147483647"},              {-2147483648.5, "-2147483648", "-2147483648"},
+        {-2147483648.9, "!", "-2147483648"},
+        {2147483648.0, "!", "!"}, {1e19, "!", "!"},     {-1e300, "!", "!"},        {nan, "!", "!"},
+        {INFINITY, "!", "!"},
+    };
+    auto text = [](auto f, double v) -> std::string {
+        try {
+            return std::to_string(f(v));
+        } catch (const RuntimeError&) {
+            return "!";
+        }
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(text(round32, c.v), c.round) << "Round " << c.v;
+        EXPECT_EQ(text(trunc32, c.v), c.trunc) << "Trunc " << c.v;
+    }
 }
 
 TEST(RandomGenerator, DrawsAfterReseeding) {
