@@ -2,6 +2,9 @@
 // plain jumps, and stFor / stNext over the global loop stack of 20-byte loop records.
 #pragma once
 
+#include <cmath>
+#include <cstdint>
+
 #include "expr/evaluator.h"
 #include "expr/store_access.h"
 #include "host/runtime.h"
@@ -24,6 +27,26 @@ inline Bytes& loopVariablePool(Runtime& rt, uint8_t scope, uint8_t type) {
 // with the wrap-around of their width, single rounds, double adds.
 double stepLoopVariable(Runtime& rt, const LoopRecord& r);
 
+// The whole-number form of a loop over a long global (LoopRecord::wholeStep), for the
+// compiled stNext. An integer `now` continues upwards while now <= limit, that is while
+// now <= floor(limit), and downwards while now >= ceil(limit); a NaN limit never continues.
+// A step that truncation refuses keeps the general path, which raises at the first stNext.
+inline void prepareWholeLoop(LoopRecord& r) {
+    if (r.scope != 1 || r.type != vtLong || !(r.step > -2147483649.0 && r.step < 2147483648.0)) return;
+    const int32_t step = static_cast<int32_t>(r.step);
+    if (step == 0) return;
+    r.wholeStep = step;
+    const double edge = step > 0 ? std::floor(r.limit) : std::ceil(r.limit);
+    if (std::isnan(edge))
+        r.wholeBound = step > 0 ? INT64_MIN : INT64_MAX;
+    else if (edge >= 9.0e18)
+        r.wholeBound = INT64_MAX;
+    else if (edge <= -9.0e18)
+        r.wholeBound = INT64_MIN;
+    else
+        r.wholeBound = static_cast<int64_t>(edge);
+}
+
 // stFor: [scope] [type] [index] [start] [limit] [step] [exit offset].
 inline void execFor(Runtime& rt) {
     LoopRecord r;
@@ -40,6 +63,7 @@ inline void execFor(Runtime& rt) {
         rt.code.jump(exitOffset);  // the loop does not run
         return;
     }
+    prepareWholeLoop(r);
     rt.control.loops.push_back(r);
 }
 

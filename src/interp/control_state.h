@@ -15,6 +15,10 @@ struct LoopRecord {
     uint16_t index = 0;
     double limit = 0;
     double step = 0;
+    // A long global stepped by a whole number (the step truncated, not 0): that number, and the
+    // bound the stepped value is compared with in integers (see prepareWholeLoop); 0 otherwise.
+    int32_t wholeStep = 0;
+    int64_t wholeBound = 0;
 };
 
 struct SelectorSlot {

@@ -2,10 +2,13 @@
 // the statement loop does for its statement, in the same order, with the operands decoded
 // once: assignments of numbers and texts to globals, jumps, counting loops, calls, the
 // function result and the returns. Every other statement stays with the interpreter.
+#include <array>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <string_view>
 
+#include "expr/number_operators.h"
 #include "expr/store_access.h"
 #include "host/nesting_guard.h"
 #include "host/runtime.h"
@@ -13,6 +16,7 @@
 #include "interp/codes.h"
 #include "interp/compiled/code_cache.h"
 #include "interp/compiled/expression_nodes.h"
+#include "interp/compiled/operand_reads.h"
 #include "interp/control_flow.h"
 #include "interp/run.h"
 
@@ -106,6 +110,76 @@ const Statement* appendGlobalText(Runtime& rt, const Statement& s) {
     return goNext(rt, s);
 }
 
+// --- statements that read their expression's root themselves ---
+// Where the root of a statement's expression is a simple shape, the handler reads its
+// operands itself instead of calling the root's node: the same reads, in the same order,
+// with the same checks, one call fewer. Only for expressions without calls or nested
+// evaluations inside, whose own level (when the interpreter opens one) is only checked.
+
+[[gnu::always_inline]] inline void checkLevel(Runtime& rt, const Expression& e) {
+    if (e.guarded && rt.nesting >= rt.maxNesting) [[unlikely]]
+        raiseNestingTooDeep(rt);
+}
+
+// stJumpIfFalse on a comparison of two operands: the comparison decides the jump without
+// making its -1 or 0.
+template <Leaf A, Leaf B>
+const Statement* jumpIfComparisonFalse(Runtime& rt, const Statement& s) {
+    const Expression& e = *s.e[0];
+    checkLevel(rt, e);
+    const NumNode& n = *e.number;
+    const double a = read<A>(rt, n.a);
+    const double b = read<B>(rt, n.b);
+    if (std::isnan(a) || std::isnan(b)) [[unlikely]]
+        raiseNaNComparison(rt, n);
+    return compareResult(n.token, a, b) != 0 ? goNext(rt, s) : goTarget(rt, s);
+}
+
+// v = v + x and v = v - x for a double global v: the root's left operand is the target.
+template <uint8_t T>
+const Statement* accumulateGlobalDouble(Runtime& rt, const Statement& s) {
+    const Expression& e = *s.e[0];
+    Bytes& pool = *s.pool;
+    if (s.offset + 8 > pool.size()) [[unlikely]]
+        return assignGlobalNumber<vtDouble>(rt, s);
+    checkLevel(rt, e);
+    const NumNode& n = *e.number;
+    double a;
+    std::memcpy(&a, pool.data() + s.offset, 8);
+    const double b = n.b.node->eval(rt, *n.b.node);
+    const double v = arithmetic(T, a, b);
+    std::memcpy(pool.data() + s.offset, &v, 8);  // nothing in the expression can move the pool
+    return goNext(rt, s);
+}
+
+// v = v + x for a long or dword global v and an integer node x.
+const Statement* accumulateGlobalExact(Runtime& rt, const Statement& s) {
+    const Expression& e = *s.e[0];
+    Bytes& pool = *s.pool;
+    if (s.offset + 4 > pool.size()) [[unlikely]]
+        return assignGlobalExact(rt, s);
+    checkLevel(rt, e);
+    const NumNode& n = *e.number;
+    const int64_t v = static_cast<int64_t>(loadInt32(pool.data() + s.offset)) + n.b.node->exact(rt, *n.b.node);
+    if (v < INT32_MIN || v > INT32_MAX) [[unlikely]]
+        trunc32(static_cast<double>(v));
+    const int32_t x = static_cast<int32_t>(v);
+    std::memcpy(pool.data() + s.offset, &x, 4);
+    return goNext(rt, s);
+}
+
+// opSetResult of a single operand.
+template <Leaf L>
+const Statement* setResultOperand(Runtime& rt, const Statement& s) {
+    const Expression& e = *s.e[0];
+    checkLevel(rt, e);
+    const double v = read<L>(rt, e.number->a);
+    CallState& cs = rt.calls;
+    cs.resultKind = kindNumber;
+    cs.resultNumber = v;
+    return goNext(rt, s);
+}
+
 const Statement* jumpIfFalse(Runtime& rt, const Statement& s) {
     return numberOf(rt, *s.e[0]) == 0 ? goTarget(rt, s) : goNext(rt, s);
 }
@@ -126,24 +200,9 @@ const Statement* forLoop(Runtime& rt, const Statement& s) {
     if ((r.step < 0 && start < r.limit) || (r.step > 0 && start > r.limit)) {
         return goTarget(rt, s);  // the loop does not run
     }
+    prepareWholeLoop(r);
     rt.control.loops.push_back(r);
     return goNext(rt, s);
-}
-
-// The innermost loop's variable after its step; a long global takes the integer path.
-[[gnu::always_inline]] inline double stepped(Runtime& rt, const LoopRecord& r) {
-    if (r.scope == 1 && r.type == vtLong) {
-        Bytes& pool = rt.store.scalars[vtLong];
-        const size_t at = static_cast<size_t>(r.index) * 4;
-        if (at + 4 <= pool.size()) [[likely]] {
-            int32_t old;
-            std::memcpy(&old, pool.data() + at, 4);
-            const int32_t now = static_cast<int32_t>(static_cast<uint32_t>(old) + static_cast<uint32_t>(trunc32(r.step)));
-            std::memcpy(pool.data() + at, &now, 4);
-            return now;
-        }
-    }
-    return stepLoopVariable(rt, r);
 }
 
 const Statement* nextLoop(Runtime& rt, const Statement& s) {
@@ -152,7 +211,21 @@ const Statement* nextLoop(Runtime& rt, const Statement& s) {
         return goNext(rt, s);
     }
     const LoopRecord& r = loops.back();
-    const double now = stepped(rt, r);
+    if (r.wholeStep != 0) {
+        // A long global stepped by a whole number: added with the wrap-around of 32 bits and
+        // compared with the loop's bound in integers.
+        Bytes& pool = rt.store.scalars[vtLong];
+        const size_t at = static_cast<size_t>(r.index) * 4;
+        if (at + 4 <= pool.size()) [[likely]] {
+            const int32_t now = static_cast<int32_t>(static_cast<uint32_t>(loadInt32(pool.data() + at)) +
+                                                     static_cast<uint32_t>(r.wholeStep));
+            std::memcpy(pool.data() + at, &now, 4);
+            if (r.wholeStep > 0 ? now <= r.wholeBound : now >= r.wholeBound) return goTarget(rt, s);
+            loops.pop_back();
+            return goNext(rt, s);
+        }
+    }
+    const double now = stepLoopVariable(rt, r);
     if ((r.step < 0 && now >= r.limit) || (r.step > 0 && now <= r.limit)) return goTarget(rt, s);
     loops.pop_back();
     return goNext(rt, s);
@@ -203,10 +276,76 @@ const Statement* endRun(Runtime& rt, const Statement& s) {
     return kEndOfRun;
 }
 
-// The handlers whose first act is evaluating their numeric expression e[0].
+// The handlers whose first act is evaluating their numeric expression e[0] (the fused forms
+// only take expressions without calls). An integer root keeps its calls nested: the split
+// expression's value nodes have no integer form.
 bool evaluatesFirst(Handler h) {
     return h == setResultNumber || h == jumpIfFalse || h == assignGlobalNumber<vtLong> ||
            h == assignGlobalNumber<vtDword> || h == assignGlobalNumber<vtDouble> || h == assignGlobalNumber<vtByte>;
+}
+
+// --- choosing the fused handlers ---
+
+template <size_t... I>
+constexpr std::array<Handler, kLeafKinds * kLeafKinds> comparisonJumps(std::index_sequence<I...>) {
+    return {{&jumpIfComparisonFalse<static_cast<Leaf>(I / kLeafKinds), static_cast<Leaf>(I % kLeafKinds)>...}};
+}
+
+// Whether the statement's expression may be read by a fused handler: nothing inside calls
+// or opens a nested evaluation.
+bool fusible(const Expression& e) { return !e.text && e.callFree && e.number != nullptr; }
+
+bool isBinaryNode(const NumNode& n, uint8_t token) {
+    return n.token == token && n.eval == binaryFunction(token, n.a.leaf, n.b.leaf);
+}
+
+// stJumpIfFalse whose condition is a comparison of two operands read without a node.
+Handler conditionalJump(const Expression& e) {
+    if (!fusible(e)) return jumpIfFalse;
+    const NumNode& n = *e.number;
+    if (!isComparison(n.token) || !isBinaryNode(n, n.token) || n.a.leaf == Leaf::Node || n.b.leaf == Leaf::Node)
+        return jumpIfFalse;
+    static constexpr auto table = comparisonJumps(std::make_index_sequence<kLeafKinds * kLeafKinds>());
+    return table[static_cast<size_t>(n.a.leaf) * kLeafKinds + static_cast<size_t>(n.b.leaf)];
+}
+
+// Whether the root's left operand is the statement's own global.
+bool leftIsTarget(const NumNode& n, const Statement& s) {
+    return n.a.pool == s.pool && n.a.offset == s.offset && n.b.leaf == Leaf::Node;
+}
+
+// A numeric global's assignment: v = v + x and v = v - x fused for doubles, v = v + x for
+// integers; the general handlers otherwise.
+Handler globalAssignment(const Expression& e, const Statement& s) {
+    const NumNode& n = *e.number;
+    switch (s.type) {
+    case vtLong:
+    case vtDword:
+        if (n.exact == nullptr) return s.type == vtLong ? assignGlobalNumber<vtLong> : assignGlobalNumber<vtDword>;
+        if (fusible(e) && n.exact == integerFunction(tkAdd, Leaf::GlobalLong, Leaf::Node) && n.a.leaf == Leaf::GlobalLong &&
+            leftIsTarget(n, s))
+            return accumulateGlobalExact;
+        return assignGlobalExact;
+    case vtDouble:
+        if (fusible(e) && n.a.leaf == Leaf::GlobalDouble && leftIsTarget(n, s)) {
+            if (isBinaryNode(n, tkAdd)) return accumulateGlobalDouble<tkAdd>;
+            if (isBinaryNode(n, tkSubtract)) return accumulateGlobalDouble<tkSubtract>;
+        }
+        return assignGlobalNumber<vtDouble>;
+    default: return assignGlobalNumber<vtByte>;  // the general store
+    }
+}
+
+// opSetResult of a number: a single operand is read by the handler itself.
+Handler numberResult(const Expression& e) {
+    if (fusible(e)) {
+        const NumFn f = e.number->eval;
+        if (f == leafFunction(Leaf::ParamLong)) return setResultOperand<Leaf::ParamLong>;
+        if (f == leafFunction(Leaf::GlobalLong)) return setResultOperand<Leaf::GlobalLong>;
+        if (f == leafFunction(Leaf::GlobalDouble)) return setResultOperand<Leaf::GlobalDouble>;
+        if (f == leafFunction(Leaf::Const)) return setResultOperand<Leaf::Const>;
+    }
+    return setResultNumber;
 }
 
 // --- the compiler ---
@@ -235,7 +374,7 @@ public:
             Statement& s = cache_.newStatement();
             if (!(s.e[0] = expression(true)) || s.e[0]->text) return nullptr;  // a text condition: interpreted
             if (!jumpTarget(s)) return nullptr;
-            s.handler = jumpIfFalse;
+            s.handler = conditionalJump(*s.e[0]);
             return &s;
         }
         case stJump: {
@@ -309,16 +448,7 @@ private:
             if (!(s.e[0] = expression(true)) || s.e[0]->text) return nullptr;
             s.pool = &rt_.store.scalars[t];
             s.offset = index >= 0 ? static_cast<uint32_t>(index) * kTypeWidth[t] : 0xFFFFFFF0u;
-            switch (t) {
-            case vtLong:
-            case vtDword:
-                s.handler = s.e[0]->number->exact != nullptr ? assignGlobalExact
-                            : t == vtLong                    ? assignGlobalNumber<vtLong>
-                                                             : assignGlobalNumber<vtDword>;
-                break;
-            case vtDouble: s.handler = assignGlobalNumber<vtDouble>; break;
-            default: s.handler = assignGlobalNumber<vtByte>; break;  // the general store
-            }
+            s.handler = globalAssignment(*s.e[0], s);
         } else if (t == vtString) {
             if (!(s.e[0] = expression(false)) || !s.e[0]->text) return nullptr;
             s.handler = textAssignment(*s.e[0], index);
@@ -365,7 +495,7 @@ private:
     const Statement* setResult() {
         Statement& s = cache_.newStatement();
         if (!(s.e[0] = expression(true))) return nullptr;
-        s.handler = s.e[0]->text ? setResultText : setResultNumber;
+        s.handler = s.e[0]->text ? setResultText : numberResult(*s.e[0]);
         s.next = pos_;
         return &s;
     }

@@ -13,57 +13,10 @@
 #include "host/runtime.h"
 #include "interp/calls.h"
 #include "interp/codes.h"
+#include "interp/compiled/operand_reads.h"
 
 namespace ferry::compiled {
 namespace {
-
-[[gnu::always_inline]] inline int32_t loadInt32(const uint8_t* p) {
-    int32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-
-template <Leaf L>
-[[gnu::always_inline]] inline double read(Runtime& rt, const Operand& o) {
-    if constexpr (L == Leaf::Const || L == Leaf::Whole) {
-        return o.constant;
-    } else if constexpr (L == Leaf::GlobalLong) {
-        const Bytes& pool = *o.pool;
-        if (o.offset + 4 <= pool.size()) [[likely]]
-            return loadInt32(pool.data() + o.offset);
-        return 0;  // never stored: reads as 0
-    } else if constexpr (L == Leaf::GlobalDouble) {
-        const Bytes& pool = *o.pool;
-        if (o.offset + 8 <= pool.size()) [[likely]] {
-            double v;
-            std::memcpy(&v, pool.data() + o.offset, 8);
-            return v;
-        }
-        return 0;
-    } else if constexpr (L == Leaf::ParamLong) {
-        return round32(numSlot(rt, slotIndex(rt.calls.level - 1, o.slot)));
-    } else {
-        return o.node->eval(rt, *o.node);
-    }
-}
-
-// An operand for the integer operators: a long global as the integer it holds, anything
-// else as a number that is rounded once both operands have been read.
-template <Leaf L>
-[[gnu::always_inline]] inline auto readForInteger(Runtime& rt, const Operand& o) {
-    if constexpr (L == Leaf::GlobalLong) {
-        const Bytes& pool = *o.pool;
-        if (o.offset + 4 <= pool.size()) [[likely]]
-            return loadInt32(pool.data() + o.offset);
-        return int32_t{0};
-    } else if constexpr (L == Leaf::Whole) {
-        return o.whole;
-    } else {
-        return read<L>(rt, o);
-    }
-}
-[[gnu::always_inline]] inline int32_t rounded(int32_t v) { return v; }
-[[gnu::always_inline]] inline int32_t rounded(double v) { return round32(v); }
 
 double readAny(Runtime& rt, const Operand& o) {
     switch (o.leaf) {
@@ -72,31 +25,6 @@ double readAny(Runtime& rt, const Operand& o) {
     case Leaf::GlobalDouble: return read<Leaf::GlobalDouble>(rt, o);
     case Leaf::ParamLong: return read<Leaf::ParamLong>(rt, o);
     default: return read<Leaf::Node>(rt, o);
-    }
-}
-
-// A comparison with a NaN raises. When the interpreter read the expression directly, it
-// evaluates it again as a nested evaluation before raising, which the nesting guard counts.
-[[noreturn, gnu::cold]] void raiseNaNComparison(Runtime& rt, const NumNode& n) {
-    if (n.nanOpensEvaluation) {
-        NestingGuard guard(rt);
-        raise(msg::kInvalidFloatOp);
-    }
-    raise(msg::kInvalidFloatOp);
-}
-
-// Both operands read, then rounded (left first), then the remainder.
-template <Leaf A, Leaf B>
-[[gnu::always_inline]] inline int32_t remainder(Runtime& rt, const NumNode& n) {
-    const auto a = readForInteger<A>(rt, n.a);
-    const auto b = readForInteger<B>(rt, n.b);
-    const int32_t x = rounded(a), y = rounded(b);
-    if constexpr (B == Leaf::Whole) {
-        return x % y;  // neither 0 nor -1
-    } else {
-        if (y == 0) [[unlikely]]
-            raiseDivByZero();
-        return y == -1 ? 0 : x % y;
     }
 }
 
@@ -114,18 +42,6 @@ double binary(Runtime& rt, const NumNode& n) {
         if (std::isnan(a) || std::isnan(b)) [[unlikely]]
             raiseNaNComparison(rt, n);
         return compareResult(T, a, b);
-    }
-}
-
-// An operand of an integer node, as an integer.
-template <Leaf L>
-[[gnu::always_inline]] inline int64_t readExact(Runtime& rt, const Operand& o) {
-    if constexpr (L == Leaf::Node) {
-        return o.node->exact(rt, *o.node);
-    } else if constexpr (L == Leaf::Const) {
-        return static_cast<int64_t>(o.constant);  // a whole constant (the compiler checked)
-    } else {
-        return static_cast<int64_t>(readForInteger<L>(rt, o));
     }
 }
 
@@ -325,6 +241,13 @@ void appendJoinPieces(Runtime& rt, const TextNode& join, std::string& target) {
     target.append(piece);
 }
 
+void raiseNaNComparison(Runtime& rt, const NumNode& n) {
+    if (n.nanOpensEvaluation) {
+        NestingGuard guard(rt);
+        raise(msg::kInvalidFloatOp);
+    }
+    raise(msg::kInvalidFloatOp);
+}
 
 NumFn binaryFunction(uint8_t token, Leaf a, Leaf b) {
     switch (token) {

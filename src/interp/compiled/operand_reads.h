@@ -1,0 +1,96 @@
+// How compiled nodes and statements read their operands: constants, long and double globals
+// (a global never stored reads as 0), long parameters (rounded) and nodes of their own, as
+// numbers or, for the integer operators, as integers. Shared by the expression nodes and the
+// statements that read their operands themselves.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "expr/convert.h"
+#include "host/runtime.h"
+#include "interp/calls.h"
+#include "interp/compiled/expression_tree.h"
+
+namespace ferry::compiled {
+
+[[gnu::always_inline]] inline int32_t loadInt32(const uint8_t* p) {
+    int32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+template <Leaf L>
+[[gnu::always_inline]] inline double read(Runtime& rt, const Operand& o) {
+    if constexpr (L == Leaf::Const || L == Leaf::Whole) {
+        return o.constant;
+    } else if constexpr (L == Leaf::GlobalLong) {
+        const Bytes& pool = *o.pool;
+        if (o.offset + 4 <= pool.size()) [[likely]]
+            return loadInt32(pool.data() + o.offset);
+        return 0;  // never stored: reads as 0
+    } else if constexpr (L == Leaf::GlobalDouble) {
+        const Bytes& pool = *o.pool;
+        if (o.offset + 8 <= pool.size()) [[likely]] {
+            double v;
+            std::memcpy(&v, pool.data() + o.offset, 8);
+            return v;
+        }
+        return 0;
+    } else if constexpr (L == Leaf::ParamLong) {
+        return round32(numSlot(rt, slotIndex(rt.calls.level - 1, o.slot)));
+    } else {
+        return o.node->eval(rt, *o.node);
+    }
+}
+
+// An operand for the integer operators: a long global as the integer it holds, anything
+// else as a number that is rounded once both operands have been read.
+template <Leaf L>
+[[gnu::always_inline]] inline auto readForInteger(Runtime& rt, const Operand& o) {
+    if constexpr (L == Leaf::GlobalLong) {
+        const Bytes& pool = *o.pool;
+        if (o.offset + 4 <= pool.size()) [[likely]]
+            return loadInt32(pool.data() + o.offset);
+        return int32_t{0};
+    } else if constexpr (L == Leaf::Whole) {
+        return o.whole;
+    } else {
+        return read<L>(rt, o);
+    }
+}
+[[gnu::always_inline]] inline int32_t rounded(int32_t v) { return v; }
+[[gnu::always_inline]] inline int32_t rounded(double v) { return round32(v); }
+
+// An operand of an integer node, as an integer.
+template <Leaf L>
+[[gnu::always_inline]] inline int64_t readExact(Runtime& rt, const Operand& o) {
+    if constexpr (L == Leaf::Node) {
+        return o.node->exact(rt, *o.node);
+    } else if constexpr (L == Leaf::Const) {
+        return static_cast<int64_t>(o.constant);  // a whole constant (the compiler checked)
+    } else {
+        return static_cast<int64_t>(readForInteger<L>(rt, o));
+    }
+}
+
+// A comparison with a NaN raises. When the interpreter read the expression directly, it
+// evaluates it again as a nested evaluation before raising, which the nesting guard counts.
+[[noreturn, gnu::cold]] void raiseNaNComparison(Runtime& rt, const NumNode& n);
+
+// Both operands read, then rounded (left first), then the remainder.
+template <Leaf A, Leaf B>
+[[gnu::always_inline]] inline int32_t remainder(Runtime& rt, const NumNode& n) {
+    const auto a = readForInteger<A>(rt, n.a);
+    const auto b = readForInteger<B>(rt, n.b);
+    const int32_t x = rounded(a), y = rounded(b);
+    if constexpr (B == Leaf::Whole) {
+        return x % y;  // neither 0 nor -1
+    } else {
+        if (y == 0) [[unlikely]]
+            raiseDivByZero();
+        return y == -1 ? 0 : x % y;
+    }
+}
+
+}  // namespace ferry::compiled
