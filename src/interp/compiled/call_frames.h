@@ -7,6 +7,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
+#include <new>
 
 #include "interp/compiled/cache_allocator.h"
 
@@ -26,11 +28,48 @@ struct CallFrame {
     bool delivers = false;       // a function call: its result goes onto the value stack
 };
 
+// A stack of plain records that grows by doubling: pushing is a compare and a store, small
+// enough for the compiled loop to carry out inline (a vector's push is not inlined there).
+template <typename T>
+class RecordStack {
+public:
+    RecordStack() = default;
+    RecordStack(const RecordStack&) = delete;
+    RecordStack& operator=(const RecordStack&) = delete;
+    ~RecordStack() { std::free(data_); }
+
+    [[gnu::always_inline]] void push_back(const T& v) {
+        if (size_ == capacity_) [[unlikely]]
+            grow();
+        data_[size_++] = v;
+    }
+    void pop_back() { --size_; }
+    const T& back() const { return data_[size_ - 1]; }
+    T& operator[](size_t i) { return data_[i]; }
+    const T& operator[](size_t i) const { return data_[i]; }
+    size_t size() const { return size_; }
+    // Drops the records above the first n.
+    void resize(size_t n) {
+        if (n < size_) size_ = n;
+    }
+
+private:
+    [[gnu::noinline]] void grow() {
+        const size_t capacity = capacity_ == 0 ? 64 : capacity_ * 2;
+        void* p = std::realloc(data_, capacity * sizeof(T));
+        if (p == nullptr) throw std::bad_alloc();
+        data_ = static_cast<T*>(p);
+        capacity_ = capacity;
+    }
+    T* data_ = nullptr;
+    size_t size_ = 0, capacity_ = 0;
+};
+
 struct CallStack {
-    CacheVector<CallFrame> frames;
+    RecordStack<CallFrame> frames;
     // Values of the statements in the middle of their calls: call results and the operands
     // read before a later call, each statement's on top of its callers'.
-    CacheVector<double> values;
+    RecordStack<double> values;
 };
 
 // What a run of the statement loop restores when it ends, however it ends: the records and

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "host/runtime.h"
+#include "interp/compiled/statement_handlers.h"
 #include "interp/run.h"
 
 namespace ferry::compiled {
@@ -18,8 +19,42 @@ CodeCache::CodeCache(uint32_t codeSize) {
 }
 
 const Statement* CodeCache::compileAt(Runtime& rt, uint32_t pos) {
+    const size_t made = statements_.size();
     const Statement* s = compileStatement(rt, *this, pos);
+    // Every statement the compiler made (the statement, its call steps) learns whether the
+    // loop carries it out in its own body.
+    for (size_t i = made; i < statements_.size(); ++i) statements_[i].hot = hotKindOf(statements_[i].handler);
     return s != nullptr ? s : &interpreted_;
+}
+
+HotKind hotKindOf(Handler h) {
+    static const struct {
+        Handler handler;
+        HotKind kind;
+    } kinds[] = {
+        {assignGlobalNumber<vtLong>, HotKind::AssignLong},
+        {assignGlobalNumber<vtDouble>, HotKind::AssignDouble},
+        {assignGlobalExact, HotKind::AssignExact},
+        {accumulateGlobalExact, HotKind::AccumulateExact},
+        {accumulateGlobalDouble<tkAdd>, HotKind::AccumulateDouble},
+        {jumpIfFalse, HotKind::JumpIfFalse},
+        {jumpIfComparisonFalse<Leaf::ParamLong, Leaf::Whole>, HotKind::CompareParamWithWhole},
+        {jumpIfComparisonFalse<Leaf::GlobalLong, Leaf::Whole>, HotKind::CompareLongWithWhole},
+        {jump, HotKind::Jump},
+        {nextLoop, HotKind::Next},
+        {setResultNumber, HotKind::SetResult},
+        {setResultOperand<Leaf::ParamLong>, HotKind::SetResultParam},
+        {returnStatement, HotKind::Return},
+        {endRun, HotKind::EndRun},
+        {callStep, HotKind::CallStep},
+        {openingCallStep, HotKind::OpeningCallStep},
+        {callStatementStep, HotKind::CallStatementStep},
+        {afterCallStatement, HotKind::AfterCallStatement},
+        {lastStep, HotKind::LastStep},
+    };
+    for (const auto& k : kinds)
+        if (k.handler == h) return k.kind;
+    return HotKind::None;
 }
 
 namespace {
@@ -38,7 +73,7 @@ bool runCompiled(Runtime& rt, uint32_t& statementPos, size_t base, const Stateme
         // A caller's step after its routine's run ended on the interpreter: not a statement
         // of its own, so nothing is counted.
         s = resume;
-        n = s->handler(rt, *s);
+        n = carryOut(rt, *s);
     } else {
         if (c.pos >= size) return false;
         s = cache.at(rt, c.pos);
@@ -47,7 +82,7 @@ bool runCompiled(Runtime& rt, uint32_t& statementPos, size_t base, const Stateme
         statementPos = s->pos;
         if (--rt.pollCountdown == 0) [[unlikely]]
             pollStatementLoop(rt);
-        n = s->handler(rt, *s);
+        n = carryOut(rt, *s);
     }
     for (;;) {
         if (n == nullptr) {
@@ -63,14 +98,14 @@ bool runCompiled(Runtime& rt, uint32_t& statementPos, size_t base, const Stateme
             // The run ends; when it is a routine called in this loop, its caller goes on.
             s = popCallFrame(rt, base, statementPos);
             if (s == nullptr) return true;
-            n = s->handler(rt, *s);
+            n = carryOut(rt, *s);
             continue;
         }
         s = n;
         statementPos = s->pos;
         if (--rt.pollCountdown == 0) [[unlikely]]
             pollStatementLoop(rt);
-        n = s->handler(rt, *s);
+        n = carryOut(rt, *s);
     }
 }
 

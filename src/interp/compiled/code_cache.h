@@ -29,8 +29,34 @@ struct CallStep;
 // statement ended the run.
 using Handler = const Statement* (*)(Runtime&, const Statement&);
 
+// The handlers the compiled loop carries out in its own body; every other statement is
+// called through its handler.
+enum class HotKind : uint8_t {
+    None,
+    AssignLong,
+    AssignDouble,
+    AssignExact,
+    AccumulateExact,
+    AccumulateDouble,
+    JumpIfFalse,
+    CompareParamWithWhole,
+    CompareLongWithWhole,
+    Jump,
+    Next,
+    SetResult,
+    SetResultParam,
+    Return,
+    EndRun,
+    CallStep,
+    OpeningCallStep,
+    CallStatementStep,
+    AfterCallStatement,
+    LastStep,
+};
+
 struct Statement {
     Handler handler = nullptr;
+    HotKind hot = HotKind::None;  // set by the cache from the handler
     uint32_t pos = 0;     // where the statement starts
     uint32_t next = 0;    // the position after the statement
     uint32_t target = 0;  // jumps: where the jump lands (already limited to the code)

@@ -22,6 +22,7 @@
 #include "interp/codes.h"
 #include "interp/compiled/code_cache.h"
 #include "interp/compiled/expression_nodes.h"
+#include "interp/compiled/statement_handlers.h"
 #include "interp/run.h"
 
 namespace ferry::compiled {
@@ -43,69 +44,6 @@ constexpr uint32_t kNoPosition = UINT32_MAX;
 double valueNode(Runtime& rt, const NumNode& n) {
     const auto& v = rt.codeCache->stack.values;
     return v[v.size() - static_cast<size_t>(n.index)];
-}
-
-// Reads what comes before the call, fills the frame, enters the routine and pushes the
-// record; returns the routine's first statement when already linked.
-[[gnu::always_inline]] inline const Statement* makeCall(Runtime& rt, const Statement& s, bool delivers) {
-    const CallStep& step = *s.step;
-    CallStack& stack = rt.codeCache->stack;
-    for (const NumNode* b : step.before) {
-        const double v = b->eval(rt, *b);
-        stack.values.push_back(v);
-    }
-    const CallSite& site = *step.site;
-    CallState& cs = rt.calls;
-    if (site.numbersOnly) {
-        const int first = slotIndex(cs.level, 0);
-        const size_t n = site.args.size();
-        for (size_t i = 0; i < n; ++i) {
-            const double v = numberOf(rt, *site.args[i].value);
-            slotForWrite(cs.numSlots, first + static_cast<int>(i)) = v;
-        }
-    } else {
-        fillArguments(rt, site);
-    }
-    // Entering the routine as enterRoutine does, with its first statement's position known.
-    const uint32_t continuation = site.continuation;
-    const double kept = cs.resultNumber;
-    cs.returnStack.push_back(static_cast<int32_t>(continuation));
-    const int level = ++cs.level;
-    keepFrame(cs, level);
-    rt.code.pos = s.target;
-    // The routine's run begins: counted as the statement loop counts a run.
-    if (rt.nesting >= rt.maxNesting) [[unlikely]]
-        raiseNestingTooDeep(rt);
-    ++rt.nesting;
-    if (static_cast<int64_t>(rt.store.locals.size()) < level) [[unlikely]]
-        ensureLocalRecords(rt);
-    stack.frames.push_back(CallFrame{continuation, s.pos, step.resume, kept, delivers});
-    return s.followTarget;
-}
-
-const Statement* callStep(Runtime& rt, const Statement& s) { return makeCall(rt, s, true); }
-
-// The first step of a statement whose expression the interpreter evaluates as a nested
-// evaluation: its level is counted from here to the last step.
-const Statement* openingCallStep(Runtime& rt, const Statement& s) {
-    if (rt.nesting >= rt.maxNesting) [[unlikely]]
-        raiseNestingTooDeep(rt);
-    ++rt.nesting;
-    return makeCall(rt, s, true);
-}
-
-const Statement* callStatementStep(Runtime& rt, const Statement& s) { return makeCall(rt, s, false); }
-
-// After a call statement's routine: the statement after the call.
-const Statement* afterCallStatement(Runtime& rt, const Statement& s) { return goNext(rt, s); }
-
-// The last step: the statement's own handler, on the expression that reads the value stack.
-const Statement* lastStep(Runtime& rt, const Statement& s) {
-    const Statement* n = s.inner(rt, s);
-    auto& values = rt.codeCache->stack.values;
-    values.erase(values.end() - s.values, values.end());
-    if (s.closesEvaluation) --rt.nesting;
-    return n;
 }
 
 // --- splitting ---

@@ -1,7 +1,7 @@
-// The statements the compiled path carries out, and their compiler. Each handler does what
-// the statement loop does for its statement, in the same order, with the operands decoded
-// once: assignments of numbers and texts to globals, jumps, counting loops, calls, the
-// function result and the returns. Every other statement stays with the interpreter.
+// The statement compiler, and the handlers of the statements compiled code runs less often
+// (texts, array elements, loop starts, call statements with a nested run after them); the
+// frequent ones are in statement_handlers.h. Every statement the compiler does not take
+// stays with the interpreter.
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -17,6 +17,7 @@
 #include "interp/compiled/code_cache.h"
 #include "interp/compiled/expression_nodes.h"
 #include "interp/compiled/operand_reads.h"
+#include "interp/compiled/statement_handlers.h"
 #include "interp/control_flow.h"
 #include "interp/run.h"
 
@@ -24,42 +25,6 @@ namespace ferry::compiled {
 namespace {
 
 // --- handlers ---
-
-template <uint8_t T>
-const Statement* assignGlobalNumber(Runtime& rt, const Statement& s) {
-    const double v = numberOf(rt, *s.e[0]);
-    Bytes& pool = *s.pool;
-    if constexpr (T == vtLong || T == vtDword) {
-        if (s.offset + 4 <= pool.size()) [[likely]] {
-            const int32_t x = trunc32(v);
-            std::memcpy(pool.data() + s.offset, &x, 4);
-            return goNext(rt, s);
-        }
-    } else if constexpr (T == vtDouble) {
-        if (s.offset + 8 <= pool.size()) [[likely]] {
-            std::memcpy(pool.data() + s.offset, &v, 8);
-            return goNext(rt, s);
-        }
-    }
-    storePoolScalar(pool, static_cast<int16_t>(s.index), s.type, v);
-    return goNext(rt, s);
-}
-
-// A long or dword global from an expression computed as an integer: stored when it fits in
-// 32 bits; otherwise the truncation raises, as it would for the same number as a double.
-const Statement* assignGlobalExact(Runtime& rt, const Statement& s) {
-    const int64_t v = exactOf(rt, *s.e[0]);
-    if (v < INT32_MIN || v > INT32_MAX) [[unlikely]]
-        trunc32(static_cast<double>(v));
-    Bytes& pool = *s.pool;
-    if (s.offset + 4 <= pool.size()) [[likely]] {
-        const int32_t x = static_cast<int32_t>(v);
-        std::memcpy(pool.data() + s.offset, &x, 4);
-        return goNext(rt, s);
-    }
-    storePoolScalar(pool, static_cast<int16_t>(s.index), s.type, static_cast<double>(v));
-    return goNext(rt, s);
-}
 
 template <uint8_t T>
 const Statement* assignElementNumber(Runtime& rt, const Statement& s) {
@@ -110,84 +75,6 @@ const Statement* appendGlobalText(Runtime& rt, const Statement& s) {
     return goNext(rt, s);
 }
 
-// --- statements that read their expression's root themselves ---
-// Where the root of a statement's expression is a simple shape, the handler reads its
-// operands itself instead of calling the root's node: the same reads, in the same order,
-// with the same checks, one call fewer. Only for expressions without calls or nested
-// evaluations inside, whose own level (when the interpreter opens one) is only checked.
-
-[[gnu::always_inline]] inline void checkLevel(Runtime& rt, const Expression& e) {
-    if (e.guarded && rt.nesting >= rt.maxNesting) [[unlikely]]
-        raiseNestingTooDeep(rt);
-}
-
-// stJumpIfFalse on a comparison of two operands: the comparison decides the jump without
-// making its -1 or 0.
-template <Leaf A, Leaf B>
-const Statement* jumpIfComparisonFalse(Runtime& rt, const Statement& s) {
-    const Expression& e = *s.e[0];
-    checkLevel(rt, e);
-    const NumNode& n = *e.number;
-    const double a = read<A>(rt, n.a);
-    const double b = read<B>(rt, n.b);
-    if (std::isnan(a) || std::isnan(b)) [[unlikely]]
-        raiseNaNComparison(rt, n);
-    return compareResult(n.token, a, b) != 0 ? goNext(rt, s) : goTarget(rt, s);
-}
-
-// v = v + x and v = v - x for a double global v: the root's left operand is the target.
-template <uint8_t T>
-const Statement* accumulateGlobalDouble(Runtime& rt, const Statement& s) {
-    const Expression& e = *s.e[0];
-    Bytes& pool = *s.pool;
-    if (s.offset + 8 > pool.size()) [[unlikely]]
-        return assignGlobalNumber<vtDouble>(rt, s);
-    checkLevel(rt, e);
-    const NumNode& n = *e.number;
-    double a;
-    std::memcpy(&a, pool.data() + s.offset, 8);
-    const double b = n.b.node->eval(rt, *n.b.node);
-    const double v = arithmetic(T, a, b);
-    std::memcpy(pool.data() + s.offset, &v, 8);  // nothing in the expression can move the pool
-    return goNext(rt, s);
-}
-
-// v = v + x for a long or dword global v and an integer node x.
-const Statement* accumulateGlobalExact(Runtime& rt, const Statement& s) {
-    const Expression& e = *s.e[0];
-    Bytes& pool = *s.pool;
-    if (s.offset + 4 > pool.size()) [[unlikely]]
-        return assignGlobalExact(rt, s);
-    checkLevel(rt, e);
-    const NumNode& n = *e.number;
-    const int64_t v = static_cast<int64_t>(loadInt32(pool.data() + s.offset)) + n.b.node->exact(rt, *n.b.node);
-    if (v < INT32_MIN || v > INT32_MAX) [[unlikely]]
-        trunc32(static_cast<double>(v));
-    const int32_t x = static_cast<int32_t>(v);
-    std::memcpy(pool.data() + s.offset, &x, 4);
-    return goNext(rt, s);
-}
-
-// opSetResult of a single operand.
-template <Leaf L>
-const Statement* setResultOperand(Runtime& rt, const Statement& s) {
-    const Expression& e = *s.e[0];
-    checkLevel(rt, e);
-    const double v = read<L>(rt, e.number->a);
-    CallState& cs = rt.calls;
-    cs.resultKind = kindNumber;
-    cs.resultNumber = v;
-    return goNext(rt, s);
-}
-
-const Statement* jumpIfFalse(Runtime& rt, const Statement& s) {
-    return numberOf(rt, *s.e[0]) == 0 ? goTarget(rt, s) : goNext(rt, s);
-}
-
-const Statement* jump(Runtime& rt, const Statement& s) {
-    return goTarget(rt, s);
-}
-
 const Statement* forLoop(Runtime& rt, const Statement& s) {
     LoopRecord r;
     r.scope = s.scope;
@@ -205,32 +92,6 @@ const Statement* forLoop(Runtime& rt, const Statement& s) {
     return goNext(rt, s);
 }
 
-const Statement* nextLoop(Runtime& rt, const Statement& s) {
-    auto& loops = rt.control.loops;
-    if (loops.empty()) {  // no loop: an all-zero record, which ends at once
-        return goNext(rt, s);
-    }
-    const LoopRecord& r = loops.back();
-    if (r.wholeStep != 0) {
-        // A long global stepped by a whole number: added with the wrap-around of 32 bits and
-        // compared with the loop's bound in integers.
-        Bytes& pool = rt.store.scalars[vtLong];
-        const size_t at = static_cast<size_t>(r.index) * 4;
-        if (at + 4 <= pool.size()) [[likely]] {
-            const int32_t now = static_cast<int32_t>(static_cast<uint32_t>(loadInt32(pool.data() + at)) +
-                                                     static_cast<uint32_t>(r.wholeStep));
-            std::memcpy(pool.data() + at, &now, 4);
-            if (r.wholeStep > 0 ? now <= r.wholeBound : now >= r.wholeBound) return goTarget(rt, s);
-            loops.pop_back();
-            return goNext(rt, s);
-        }
-    }
-    const double now = stepLoopVariable(rt, r);
-    if ((r.step < 0 && now >= r.limit) || (r.step > 0 && now <= r.limit)) return goTarget(rt, s);
-    loops.pop_back();
-    return goNext(rt, s);
-}
-
 const Statement* callStatement(Runtime& rt, const Statement& s) {
     const CallSite& site = *s.call;
     fillArguments(rt, site);
@@ -238,14 +99,6 @@ const Statement* callStatement(Runtime& rt, const Statement& s) {
     runRoutine(rt, site.address, true);
     applyNestedRunRule(rt);
     return nullptr;  // where a nested run after the call ended
-}
-
-const Statement* setResultNumber(Runtime& rt, const Statement& s) {
-    const double v = numberOf(rt, *s.e[0]);
-    CallState& cs = rt.calls;
-    cs.resultKind = kindNumber;
-    cs.resultNumber = v;
-    return goNext(rt, s);
 }
 
 const Statement* setResultText(Runtime& rt, const Statement& s) {
@@ -257,22 +110,9 @@ const Statement* setResultText(Runtime& rt, const Statement& s) {
     return goNext(rt, s);
 }
 
-// The statements that end the run leave the position after themselves, where a run
-// started by the nested-run rule continues.
-const Statement* returnStatement(Runtime& rt, const Statement& s) {
-    rt.code.pos = s.next;
-    execReturn(rt);
-    return kEndOfRun;
-}
-
 const Statement* returnTo(Runtime& rt, const Statement& s) {
     rt.code.pos = s.next;
     execReturnTo(rt);
-    return kEndOfRun;
-}
-
-const Statement* endRun(Runtime& rt, const Statement& s) {
-    rt.code.pos = s.next;
     return kEndOfRun;
 }
 

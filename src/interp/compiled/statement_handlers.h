@@ -1,0 +1,287 @@
+// The handlers of the statements compiled code runs most: numeric assignments to globals,
+// jumps, counting loops, function results, returns and the steps of calls that run in the
+// loop. Each does what the statement loop does for its statement, in the same order, with
+// the operands decoded once. They are inline so that the compiled loop carries them out in
+// its own body (see `HotKind`), without a call per statement; their addresses are the
+// statements' handlers everywhere else.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "expr/convert.h"
+#include "expr/number_operators.h"
+#include "expr/store_access.h"
+#include "host/nesting_guard.h"
+#include "host/runtime.h"
+#include "interp/calls.h"
+#include "interp/codes.h"
+#include "interp/compiled/code_cache.h"
+#include "interp/compiled/expression_nodes.h"
+#include "interp/compiled/operand_reads.h"
+#include "interp/control_flow.h"
+#include "interp/run.h"
+
+namespace ferry::compiled {
+
+// --- assignments, jumps, loops, results, returns ---
+
+template <uint8_t T>
+[[gnu::always_inline]] inline const Statement* assignGlobalNumber(Runtime& rt, const Statement& s) {
+    const double v = numberOf(rt, *s.e[0]);
+    Bytes& pool = *s.pool;
+    if constexpr (T == vtLong || T == vtDword) {
+        if (s.offset + 4 <= pool.size()) [[likely]] {
+            const int32_t x = trunc32(v);
+            std::memcpy(pool.data() + s.offset, &x, 4);
+            return goNext(rt, s);
+        }
+    } else if constexpr (T == vtDouble) {
+        if (s.offset + 8 <= pool.size()) [[likely]] {
+            std::memcpy(pool.data() + s.offset, &v, 8);
+            return goNext(rt, s);
+        }
+    }
+    storePoolScalar(pool, static_cast<int16_t>(s.index), s.type, v);
+    return goNext(rt, s);
+}
+
+// A long or dword global from an expression computed as an integer: stored when it fits in
+// 32 bits; otherwise the truncation raises, as it would for the same number as a double.
+[[gnu::always_inline]] inline const Statement* assignGlobalExact(Runtime& rt, const Statement& s) {
+    const int64_t v = exactOf(rt, *s.e[0]);
+    if (v < INT32_MIN || v > INT32_MAX) [[unlikely]]
+        trunc32(static_cast<double>(v));
+    Bytes& pool = *s.pool;
+    if (s.offset + 4 <= pool.size()) [[likely]] {
+        const int32_t x = static_cast<int32_t>(v);
+        std::memcpy(pool.data() + s.offset, &x, 4);
+        return goNext(rt, s);
+    }
+    storePoolScalar(pool, static_cast<int16_t>(s.index), s.type, static_cast<double>(v));
+    return goNext(rt, s);
+}
+
+[[gnu::always_inline]] inline const Statement* jumpIfFalse(Runtime& rt, const Statement& s) {
+    return numberOf(rt, *s.e[0]) == 0 ? goTarget(rt, s) : goNext(rt, s);
+}
+
+[[gnu::always_inline]] inline const Statement* jump(Runtime& rt, const Statement& s) {
+    return goTarget(rt, s);
+}
+
+[[gnu::always_inline]] inline const Statement* nextLoop(Runtime& rt, const Statement& s) {
+    auto& loops = rt.control.loops;
+    if (loops.empty()) {  // no loop: an all-zero record, which ends at once
+        return goNext(rt, s);
+    }
+    const LoopRecord& r = loops.back();
+    if (r.wholeStep != 0) {
+        // A long global stepped by a whole number: added with the wrap-around of 32 bits and
+        // compared with the loop's bound in integers.
+        Bytes& pool = rt.store.scalars[vtLong];
+        const size_t at = static_cast<size_t>(r.index) * 4;
+        if (at + 4 <= pool.size()) [[likely]] {
+            const int32_t now = static_cast<int32_t>(static_cast<uint32_t>(loadInt32(pool.data() + at)) +
+                                                     static_cast<uint32_t>(r.wholeStep));
+            std::memcpy(pool.data() + at, &now, 4);
+            if (r.wholeStep > 0 ? now <= r.wholeBound : now >= r.wholeBound) return goTarget(rt, s);
+            loops.pop_back();
+            return goNext(rt, s);
+        }
+    }
+    const double now = stepLoopVariable(rt, r);
+    if ((r.step < 0 && now >= r.limit) || (r.step > 0 && now <= r.limit)) return goTarget(rt, s);
+    loops.pop_back();
+    return goNext(rt, s);
+}
+
+[[gnu::always_inline]] inline const Statement* setResultNumber(Runtime& rt, const Statement& s) {
+    const double v = numberOf(rt, *s.e[0]);
+    CallState& cs = rt.calls;
+    cs.resultKind = kindNumber;
+    cs.resultNumber = v;
+    return goNext(rt, s);
+}
+
+// The statements that end the run leave the position after themselves, where a run
+// started by the nested-run rule continues.
+[[gnu::always_inline]] inline const Statement* returnStatement(Runtime& rt, const Statement& s) {
+    rt.code.pos = s.next;
+    execReturn(rt);
+    return kEndOfRun;
+}
+
+[[gnu::always_inline]] inline const Statement* endRun(Runtime& rt, const Statement& s) {
+    rt.code.pos = s.next;
+    return kEndOfRun;
+}
+
+// --- statements that read their expression's root themselves ---
+// Where the root of a statement's expression is a simple shape, the handler reads its
+// operands itself instead of calling the root's node: the same reads, in the same order,
+// with the same checks, one call fewer. Only for expressions without calls or nested
+// evaluations inside, whose own level (when the interpreter opens one) is only checked.
+
+[[gnu::always_inline]] inline void checkLevel(Runtime& rt, const Expression& e) {
+    if (e.guarded && rt.nesting >= rt.maxNesting) [[unlikely]]
+        raiseNestingTooDeep(rt);
+}
+
+// stJumpIfFalse on a comparison of two operands: the comparison decides the jump without
+// making its -1 or 0.
+template <Leaf A, Leaf B>
+[[gnu::always_inline]] inline const Statement* jumpIfComparisonFalse(Runtime& rt, const Statement& s) {
+    const Expression& e = *s.e[0];
+    checkLevel(rt, e);
+    const NumNode& n = *e.number;
+    const double a = read<A>(rt, n.a);
+    const double b = read<B>(rt, n.b);
+    if (std::isnan(a) || std::isnan(b)) [[unlikely]]
+        raiseNaNComparison(rt, n);
+    return compareResult(n.token, a, b) != 0 ? goNext(rt, s) : goTarget(rt, s);
+}
+
+// v = v + x and v = v - x for a double global v: the root's left operand is the target.
+template <uint8_t T>
+[[gnu::always_inline]] inline const Statement* accumulateGlobalDouble(Runtime& rt, const Statement& s) {
+    const Expression& e = *s.e[0];
+    Bytes& pool = *s.pool;
+    if (s.offset + 8 > pool.size()) [[unlikely]]
+        return assignGlobalNumber<vtDouble>(rt, s);
+    checkLevel(rt, e);
+    const NumNode& n = *e.number;
+    double a;
+    std::memcpy(&a, pool.data() + s.offset, 8);
+    const double b = n.b.node->eval(rt, *n.b.node);
+    const double v = arithmetic(T, a, b);
+    std::memcpy(pool.data() + s.offset, &v, 8);  // nothing in the expression can move the pool
+    return goNext(rt, s);
+}
+
+// v = v + x for a long or dword global v and an integer node x.
+[[gnu::always_inline]] inline const Statement* accumulateGlobalExact(Runtime& rt, const Statement& s) {
+    const Expression& e = *s.e[0];
+    Bytes& pool = *s.pool;
+    if (s.offset + 4 > pool.size()) [[unlikely]]
+        return assignGlobalExact(rt, s);
+    checkLevel(rt, e);
+    const NumNode& n = *e.number;
+    const int64_t v = static_cast<int64_t>(loadInt32(pool.data() + s.offset)) + n.b.node->exact(rt, *n.b.node);
+    if (v < INT32_MIN || v > INT32_MAX) [[unlikely]]
+        trunc32(static_cast<double>(v));
+    const int32_t x = static_cast<int32_t>(v);
+    std::memcpy(pool.data() + s.offset, &x, 4);
+    return goNext(rt, s);
+}
+
+// opSetResult of a single operand.
+template <Leaf L>
+[[gnu::always_inline]] inline const Statement* setResultOperand(Runtime& rt, const Statement& s) {
+    const Expression& e = *s.e[0];
+    checkLevel(rt, e);
+    const double v = read<L>(rt, e.number->a);
+    CallState& cs = rt.calls;
+    cs.resultKind = kindNumber;
+    cs.resultNumber = v;
+    return goNext(rt, s);
+}
+
+// --- the steps of calls in the loop (compiled_calls.cpp splits statements into them) ---
+
+// Reads what comes before the call, fills the frame, enters the routine and pushes the
+// record; returns the routine's first statement when already linked.
+[[gnu::always_inline]] inline const Statement* makeCall(Runtime& rt, const Statement& s, bool delivers) {
+    const CallStep& step = *s.step;
+    CallStack& stack = rt.codeCache->stack;
+    for (const NumNode* b : step.before) {
+        const double v = b->eval(rt, *b);
+        stack.values.push_back(v);
+    }
+    const CallSite& site = *step.site;
+    CallState& cs = rt.calls;
+    if (site.numbersOnly) {
+        const int first = slotIndex(cs.level, 0);
+        const size_t n = site.args.size();
+        for (size_t i = 0; i < n; ++i) {
+            const double v = numberOf(rt, *site.args[i].value);
+            slotForWrite(cs.numSlots, first + static_cast<int>(i)) = v;
+        }
+    } else {
+        fillArguments(rt, site);
+    }
+    // Entering the routine as enterRoutine does, with its first statement's position known.
+    const uint32_t continuation = site.continuation;
+    const double kept = cs.resultNumber;
+    cs.returnStack.push_back(static_cast<int32_t>(continuation));
+    const int level = ++cs.level;
+    keepFrame(cs, level);
+    rt.code.pos = s.target;
+    // The routine's run begins: counted as the statement loop counts a run.
+    if (rt.nesting >= rt.maxNesting) [[unlikely]]
+        raiseNestingTooDeep(rt);
+    ++rt.nesting;
+    if (static_cast<int64_t>(rt.store.locals.size()) < level) [[unlikely]]
+        ensureLocalRecords(rt);
+    stack.frames.push_back(CallFrame{continuation, s.pos, step.resume, kept, delivers});
+    return s.followTarget;
+}
+
+[[gnu::always_inline]] inline const Statement* callStep(Runtime& rt, const Statement& s) { return makeCall(rt, s, true); }
+
+// The first step of a statement whose expression the interpreter evaluates as a nested
+// evaluation: its level is counted from here to the last step.
+[[gnu::always_inline]] inline const Statement* openingCallStep(Runtime& rt, const Statement& s) {
+    if (rt.nesting >= rt.maxNesting) [[unlikely]]
+        raiseNestingTooDeep(rt);
+    ++rt.nesting;
+    return makeCall(rt, s, true);
+}
+
+[[gnu::always_inline]] inline const Statement* callStatementStep(Runtime& rt, const Statement& s) { return makeCall(rt, s, false); }
+
+// After a call statement's routine: the statement after the call.
+[[gnu::always_inline]] inline const Statement* afterCallStatement(Runtime& rt, const Statement& s) { return goNext(rt, s); }
+
+// The last step: the statement's own handler, on the expression that reads the value stack.
+[[gnu::always_inline]] inline const Statement* lastStep(Runtime& rt, const Statement& s) {
+    const Statement* n = s.inner(rt, s);
+    auto& values = rt.codeCache->stack.values;
+    values.resize(values.size() - s.values);
+    if (s.closesEvaluation) --rt.nesting;
+    return n;
+}
+
+// --- carrying a statement out ---
+
+// The kind of a statement with handler `h` (CodeCache sets it on every statement it makes).
+HotKind hotKindOf(Handler h);
+
+[[gnu::always_inline]] inline const Statement* carryOut(Runtime& rt, const Statement& s) {
+    switch (s.hot) {
+    case HotKind::AssignLong: return assignGlobalNumber<vtLong>(rt, s);
+    case HotKind::AssignDouble: return assignGlobalNumber<vtDouble>(rt, s);
+    case HotKind::AssignExact: return assignGlobalExact(rt, s);
+    case HotKind::AccumulateExact: return accumulateGlobalExact(rt, s);
+    case HotKind::AccumulateDouble: return accumulateGlobalDouble<tkAdd>(rt, s);
+    case HotKind::JumpIfFalse: return jumpIfFalse(rt, s);
+    case HotKind::CompareParamWithWhole: return jumpIfComparisonFalse<Leaf::ParamLong, Leaf::Whole>(rt, s);
+    case HotKind::CompareLongWithWhole: return jumpIfComparisonFalse<Leaf::GlobalLong, Leaf::Whole>(rt, s);
+    case HotKind::Jump: return jump(rt, s);
+    case HotKind::Next: return nextLoop(rt, s);
+    case HotKind::SetResult: return setResultNumber(rt, s);
+    case HotKind::SetResultParam: return setResultOperand<Leaf::ParamLong>(rt, s);
+    case HotKind::Return: return returnStatement(rt, s);
+    case HotKind::EndRun: return endRun(rt, s);
+    case HotKind::CallStep: return callStep(rt, s);
+    case HotKind::OpeningCallStep: return openingCallStep(rt, s);
+    case HotKind::CallStatementStep: return callStatementStep(rt, s);
+    case HotKind::AfterCallStatement: return afterCallStatement(rt, s);
+    case HotKind::LastStep: return lastStep(rt, s);
+    case HotKind::None: break;
+    }
+    return s.handler(rt, s);
+}
+
+}  // namespace ferry::compiled
