@@ -7,26 +7,6 @@ namespace ferry {
 
 ui::TBitBtn& buttonAt(Runtime& rt, ObjectRef o) { return objectAs<ui::TBitBtn>(rt, o); }
 
-void buttonSetSpacing(Runtime& rt, ObjectRef o) {
-    const int32_t v = argInt(rt);
-    ui::TBitBtn& b = buttonAt(rt, o);
-    b.Spacing = v;
-    b.Changed();
-}
-void buttonSpacing(Runtime& rt, ObjectRef o, EvalFrame& f) { pushIntResult(f, buttonAt(rt, o).Spacing); }
-void buttonSetLayout(Runtime& rt, ObjectRef o) {
-    const uint8_t v = argInt8(rt);
-    ui::TBitBtn& b = buttonAt(rt, o);
-    b.Layout = v;
-    b.Changed();
-}
-void buttonLayout(Runtime& rt, ObjectRef o, EvalFrame& f) { pushByteResult(f, static_cast<uint8_t>(buttonAt(rt, o).Layout)); }
-void buttonSetNumGlyphs(Runtime& rt, ObjectRef o) {
-    const uint8_t v = argInt8(rt);
-    buttonAt(rt, o).SetNumGlyphs(v);
-}
-void buttonNumGlyphs(Runtime& rt, ObjectRef o, EvalFrame& f) { pushIntResult(f, buttonAt(rt, o).NumGlyphs()); }
-
 // A string loads the glyph from that file; a number (its value unused) gives the button a
 // copy of the picture the last-picture register names.
 void buttonSetGlyph(Runtime& rt, ObjectRef o) {

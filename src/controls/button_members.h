@@ -9,12 +9,14 @@ namespace ferry {
 
 ui::TBitBtn& buttonAt(Runtime& rt, ObjectRef o);
 
-void buttonSetSpacing(Runtime& rt, ObjectRef o);
-void buttonSpacing(Runtime& rt, ObjectRef o, EvalFrame& f);
-void buttonSetLayout(Runtime& rt, ObjectRef o);
-void buttonLayout(Runtime& rt, ObjectRef o, EvalFrame& f);
-void buttonSetNumGlyphs(Runtime& rt, ObjectRef o);
-void buttonNumGlyphs(Runtime& rt, ObjectRef o, EvalFrame& f);
+// Spacing and layout tell the button they changed, so that its picture follows.
+inline constexpr auto buttonSetSpacing = changeField<&ui::TBitBtn::Spacing, AsInt>;
+inline constexpr auto buttonSpacing = getField<&ui::TBitBtn::Spacing, AsInt>;
+inline constexpr auto buttonSetLayout = changeField<&ui::TBitBtn::Layout, AsByte>;
+inline constexpr auto buttonLayout = getField<&ui::TBitBtn::Layout, AsByte>;
+inline constexpr auto buttonSetNumGlyphs = setProperty<&ui::TBitBtn::SetNumGlyphs, AsInt8>;
+inline constexpr auto buttonNumGlyphs = getProperty<&ui::TBitBtn::NumGlyphs, AsInt8>;
+
 void buttonSetGlyph(Runtime& rt, ObjectRef o);
 void buttonGlyph(Runtime& rt, ObjectRef o, EvalFrame& f);
 void buttonGlyphResource(Runtime& rt, ObjectRef o);

@@ -27,8 +27,6 @@ void formIcon(Runtime& rt, ObjectRef o, EvalFrame& f);
 void formIconResource(Runtime& rt, ObjectRef o);
 void formSetFormStyle(Runtime& rt, ObjectRef o);
 void formFormStyle(Runtime& rt, ObjectRef o, EvalFrame& f);
-void formSetTileMode(Runtime& rt, ObjectRef o);
-void formTileMode(Runtime& rt, ObjectRef o, EvalFrame& f);
 void formSetMDIChildCount(Runtime& rt, ObjectRef o);
 void formMDIChildCount(Runtime& rt, ObjectRef o, EvalFrame& f);
 template <ui::MdiCommand C>
@@ -37,8 +35,6 @@ void formMdi(Runtime& rt, ObjectRef o) {
     formAt(rt, o).MDI(C);
 }
 void formOwnerWindow(Runtime& rt, ObjectRef o);
-void formSetAutoScroll(Runtime& rt, ObjectRef o);
-void formAutoScroll(Runtime& rt, ObjectRef o, EvalFrame& f);
 void formHideCaption(Runtime& rt, ObjectRef o);
 void formShowCaption(Runtime& rt, ObjectRef o);
 void formAddBorderIcons(Runtime& rt, ObjectRef o);

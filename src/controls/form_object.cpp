@@ -11,8 +11,6 @@ namespace ferry {
 
 namespace {
 
-FormInstance& form(Runtime& rt, ObjectRef o) { return formAt(rt, o); }
-
 ObjectRef senderOf(const FormInstance& f) { return {30, f.ObjectIndex}; }
 
 // The close procedure: without a handler the closing flag is set; otherwise the handler
@@ -92,102 +90,68 @@ std::unique_ptr<Object> createForm(Runtime& rt, ObjectRef o) {
 template <int Slot>
 void formBind(Runtime& rt, ObjectRef o) {
     const uint32_t h = static_cast<uint32_t>(argHandler(rt));
-    FormInstance& f = form(rt, o);
+    FormInstance& f = formAt(rt, o);
     f.events[Slot] = h;
     if (Slot != 3) installEvent(rt, f, Slot);
 }
 
 namespace {
 
-void formSetCaption(Runtime& rt, ObjectRef o) { controlSetCaption(rt, o); }
-void formCaption(Runtime& rt, ObjectRef o, EvalFrame& f) { controlCaption(rt, o, f); }
-void formSetLeft(Runtime& rt, ObjectRef o) { controlSetLeft(rt, o); }
-void formLeft(Runtime& rt, ObjectRef o, EvalFrame& f) { controlLeft(rt, o, f); }
-void formSetTop(Runtime& rt, ObjectRef o) { controlSetTop(rt, o); }
-void formTop(Runtime& rt, ObjectRef o, EvalFrame& f) { controlTop(rt, o, f); }
-void formSetWidth(Runtime& rt, ObjectRef o) { controlSetWidth(rt, o); }
-void formWidth(Runtime& rt, ObjectRef o, EvalFrame& f) { controlWidth(rt, o, f); }
-void formSetHeight(Runtime& rt, ObjectRef o) { controlSetHeight(rt, o); }
-void formHeight(Runtime& rt, ObjectRef o, EvalFrame& f) { controlHeight(rt, o, f); }
-void formSetClientWidth(Runtime& rt, ObjectRef o) {
-    const int32_t v = argInt(rt);
-    form(rt, o).SetClientWidth(v);
-}
-void formClientWidth(Runtime& rt, ObjectRef o, EvalFrame& f) { pushIntResult(f, form(rt, o).ClientWidth()); }
-void formSetClientHeight(Runtime& rt, ObjectRef o) {
-    const int32_t v = argInt(rt);
-    form(rt, o).SetClientHeight(v);
-}
-void formClientHeight(Runtime& rt, ObjectRef o, EvalFrame& f) { pushIntResult(f, form(rt, o).ClientHeight()); }
+constexpr auto formSetClientWidth = setProperty<&ui::TForm::SetClientWidth, AsInt>;
+constexpr auto formClientWidth = getProperty<&ui::TForm::ClientWidth, AsInt>;
+constexpr auto formSetClientHeight = setProperty<&ui::TForm::SetClientHeight, AsInt>;
+constexpr auto formClientHeight = getProperty<&ui::TForm::ClientHeight, AsInt>;
+constexpr auto formSetBorderStyle = setProperty<&ui::TForm::SetBorderStyle, AsInt8>;
+constexpr auto formBorderStyle = getProperty<&ui::TForm::BorderStyle, AsInt8>;
+constexpr auto formSetWindowState = setProperty<&ui::TForm::SetWindowState, AsInt8>;
+constexpr auto formWindowState = getProperty<&ui::TForm::WindowState, AsInt8>;
+constexpr auto formSetModalResult = setProperty<&ui::TForm::SetModalResult, AsInt>;
+constexpr auto formSetKeyPreview = setField<&ui::TForm::KeyPreview, AsFlag>;
+constexpr auto formKeyPreview = getField<&ui::TForm::KeyPreview, AsFlag>;
+constexpr auto formSetTileMode = setField<&ui::TForm::TileMode, AsInt8>;
+constexpr auto formTileMode = getField<&ui::TForm::TileMode, AsInt8>;
+constexpr auto formSetAutoScroll = setProperty<&ui::TForm::SetAutoScroll, AsFlag>;
+constexpr auto formAutoScroll = getProperty<&ui::TForm::AutoScroll, AsFlag>;
 
 void formShow(Runtime& rt, ObjectRef o) {
     rt.out.flush();
-    form(rt, o).Show();
+    formAt(rt, o).Show();
 }
 
-// Runs the modal loop inside the statement; the code position after the b byte is where
-// the program goes on, whatever handlers ran meanwhile.
-void formShowModal(Runtime& rt, ObjectRef o) {
-    argIgnored(rt);
-    const uint32_t position = rt.code.pos;
-    rt.out.flush();
-    try {
-        form(rt, o).ShowModal();
-    } catch (const ui::Error& e) {
-        raise(e.message);
-    }
-    rt.code.seek(position);
-}
-
-void formShowModalValue(Runtime& rt, ObjectRef o, EvalFrame& f) {
+// Runs the modal loop inside the member and gives the modal result; the code position after
+// the member's operands is where the program goes on, whatever handlers ran meanwhile.
+int runModal(Runtime& rt, ObjectRef o) {
     const uint32_t position = rt.code.pos;
     rt.out.flush();
     int result = 0;
     try {
-        result = form(rt, o).ShowModal();
+        result = formAt(rt, o).ShowModal();
     } catch (const ui::Error& e) {
         raise(e.message);
     }
     rt.code.seek(position);
-    pushIntResult(f, result);
+    return result;
 }
 
-void formCenter(Runtime& rt, ObjectRef o) { form(rt, o).Center(); }
-void formClose(Runtime& rt, ObjectRef o) { form(rt, o).Close(); }
-void formSetColor(Runtime& rt, ObjectRef o) { controlSetColor(rt, o); }
-void formColor(Runtime& rt, ObjectRef o, EvalFrame& f) { controlColor(rt, o, f); }
-void formSetBorderStyle(Runtime& rt, ObjectRef o) {
-    const uint8_t v = argInt8(rt);
-    form(rt, o).SetBorderStyle(v);
+void formShowModal(Runtime& rt, ObjectRef o) {
+    argIgnored(rt);
+    runModal(rt, o);
 }
-void formBorderStyle(Runtime& rt, ObjectRef o, EvalFrame& f) { pushIntResult(f, form(rt, o).BorderStyle()); }
-void formSetWindowState(Runtime& rt, ObjectRef o) {
-    const uint8_t v = argInt8(rt);
-    form(rt, o).SetWindowState(v);
-}
-void formWindowState(Runtime& rt, ObjectRef o, EvalFrame& f) { pushIntResult(f, form(rt, o).WindowState()); }
-void formSetModalResult(Runtime& rt, ObjectRef o) {
-    const int32_t v = argInt(rt);
-    form(rt, o).SetModalResult(v);
-}
-void formSetEnabled(Runtime& rt, ObjectRef o) { controlSetEnabled(rt, o); }
-void formEnabled(Runtime& rt, ObjectRef o, EvalFrame& f) { controlEnabled(rt, o, f); }
+void formShowModalValue(Runtime& rt, ObjectRef o, EvalFrame& f) { pushIntResult(f, runModal(rt, o)); }
+
+void formCenter(Runtime& rt, ObjectRef o) { formAt(rt, o).Center(); }
+void formClose(Runtime& rt, ObjectRef o) { formAt(rt, o).Close(); }
 void formSetVisible(Runtime& rt, ObjectRef o) {
     const uint8_t v = argInt8(rt);
     rt.out.flush();
-    form(rt, o).SetVisible(v != 0);
+    formAt(rt, o).SetVisible(v != 0);
 }
-void formVisible(Runtime& rt, ObjectRef o, EvalFrame& f) { controlVisible(rt, o, f); }
 void formRepaint(Runtime& rt, ObjectRef o) {
     rt.events.closing = false;
-    form(rt, o).Repaint();
+    formAt(rt, o).Repaint();
 }
-void formHandle(Runtime& rt, ObjectRef o, EvalFrame& f) { pushIntResult(f, static_cast<int32_t>(form(rt, o).Handle())); }
-void formSetKeyPreview(Runtime& rt, ObjectRef o) {
-    const uint8_t v = argInt8(rt);
-    form(rt, o).KeyPreview = v != 0;
-}
-void formKeyPreview(Runtime& rt, ObjectRef o, EvalFrame& f) { pushFlagResult(f, form(rt, o).KeyPreview); }
+void formHandle(Runtime& rt, ObjectRef o, EvalFrame& f) { pushIntResult(f, static_cast<int32_t>(formAt(rt, o).Handle())); }
+
 // The window-message hook: one form at a time. Every window that was ever hooked keeps the
 // runtime's hook procedure, which serves the slot of the form hooked last. While the closing
 // flag is set every message is answered with 0 and goes no further.
@@ -195,7 +159,7 @@ FormInstance* g_hooked = nullptr;
 
 void formSetMessageHook(Runtime& rt, ObjectRef o) {
     const uint32_t h = static_cast<uint32_t>(argHandler(rt));
-    FormInstance& f = form(rt, o);
+    FormInstance& f = formAt(rt, o);
     f.events[7] = h;
     g_hooked = &f;
     f.WindowHook = [&rt](uint32_t window, uint32_t message, intptr_t wParam, intptr_t lParam) {
@@ -213,7 +177,7 @@ void formSetMessageHook(Runtime& rt, ObjectRef o) {
 
 // --- canvas ---
 
-ui::TCanvas& canvas(Runtime& rt, ObjectRef o) { return form(rt, o).Canvas(); }
+ui::TCanvas& canvas(Runtime& rt, ObjectRef o) { return formAt(rt, o).Canvas(); }
 
 void formTextOut(Runtime& rt, ObjectRef o) {
     const int32_t x = argRound(rt), y = argRound(rt);

@@ -45,11 +45,6 @@ void formSetFormStyle(Runtime& rt, ObjectRef o) {
     uiCall([&] { f.SetFormStyle(v); });
 }
 void formFormStyle(Runtime& rt, ObjectRef o, EvalFrame& f) { pushIntResult(f, formAt(rt, o).FormStyle()); }
-void formSetTileMode(Runtime& rt, ObjectRef o) {
-    const uint8_t v = argInt8(rt);
-    formAt(rt, o).TileMode = v;
-}
-void formTileMode(Runtime& rt, ObjectRef o, EvalFrame& f) { pushIntResult(f, formAt(rt, o).TileMode); }
 void formSetMDIChildCount(Runtime& rt, ObjectRef) { argInt(rt); }
 void formMDIChildCount(Runtime& rt, ObjectRef o, EvalFrame& f) { pushIntResult(f, formAt(rt, o).MDIChildCount()); }
 
@@ -59,12 +54,6 @@ void formOwnerWindow(Runtime& rt, ObjectRef o) {
     FormInstance& f = formAt(rt, o);
     f.SetOwnerForm(&formAt(rt, {30, owner.index}));
 }
-
-void formSetAutoScroll(Runtime& rt, ObjectRef o) {
-    const uint8_t v = argInt8(rt);
-    formAt(rt, o).SetAutoScroll(v != 0);
-}
-void formAutoScroll(Runtime& rt, ObjectRef o, EvalFrame& f) { pushFlagResult(f, formAt(rt, o).AutoScroll()); }
 
 void formHideCaption(Runtime& rt, ObjectRef o) { formAt(rt, o).HideCaption(); }
 void formShowCaption(Runtime& rt, ObjectRef o) { formAt(rt, o).ShowCaption(); }

@@ -112,69 +112,37 @@ void mainMenuHandle(Runtime& rt, ObjectRef o, EvalFrame& f) {
 
 // --- menu item ---
 
-void itemSetCaption(Runtime& rt, ObjectRef o) {
-    const std::string s = argText(rt);
-    item(rt, o).SetCaption(s);
-}
-void itemCaption(Runtime& rt, ObjectRef o, EvalFrame& f) { pushTextResult(f, item(rt, o).Caption()); }
-void itemBind(Runtime& rt, ObjectRef o) {
-    const uint32_t h = static_cast<uint32_t>(argHandler(rt));
-    TMenuItems& i = item(rt, o);
-    i.onClick = h;
-    TMenuItems* self = &i;
-    i.OnClick = [&rt, self, o](ui::TMenuItem*) { clickEvent(rt, self->onClick, o); };
-}
 void itemAdd(Runtime& rt, ObjectRef o) { addItems(rt, &item(rt, o)); }
 void itemInsert(Runtime& rt, ObjectRef o) { insertItem(rt, &item(rt, o)); }
 void itemRemove(Runtime& rt, ObjectRef o) { removeItems(rt, &item(rt, o)); }
 void itemDelete(Runtime& rt, ObjectRef o) { deleteItem(rt, &item(rt, o)); }
 
-template <bool (ui::TMenuItem::*Get)() const, void (ui::TMenuItem::*Set)(bool)>
-void setItemFlag(Runtime& rt, ObjectRef o) {
-    const uint8_t v = argInt8(rt);
-    (item(rt, o).*Set)(v != 0);
-}
-template <bool (ui::TMenuItem::*Get)() const, void (ui::TMenuItem::*Set)(bool)>
-void getItemFlag(Runtime& rt, ObjectRef o, EvalFrame& f) {
-    pushFlagResult(f, (item(rt, o).*Get)());
-}
-constexpr auto itemSetEnabled = setItemFlag<&ui::TMenuItem::Enabled, &ui::TMenuItem::SetEnabled>;
-constexpr auto itemEnabled = getItemFlag<&ui::TMenuItem::Enabled, &ui::TMenuItem::SetEnabled>;
-constexpr auto itemSetVisible = setItemFlag<&ui::TMenuItem::Visible, &ui::TMenuItem::SetVisible>;
-constexpr auto itemVisible = getItemFlag<&ui::TMenuItem::Visible, &ui::TMenuItem::SetVisible>;
-constexpr auto itemSetRadio = setItemFlag<&ui::TMenuItem::RadioItem, &ui::TMenuItem::SetRadioItem>;
-constexpr auto itemRadio = getItemFlag<&ui::TMenuItem::RadioItem, &ui::TMenuItem::SetRadioItem>;
-constexpr auto itemSetChecked = setItemFlag<&ui::TMenuItem::Checked, &ui::TMenuItem::SetChecked>;
-constexpr auto itemChecked = getItemFlag<&ui::TMenuItem::Checked, &ui::TMenuItem::SetChecked>;
+constexpr auto itemBind = bindSenderEvent<&TMenuItems::onClick, &ui::TMenuItem::OnClick>;
+constexpr auto itemSetCaption = setProperty<&ui::TMenuItem::SetCaption, AsText>;
+constexpr auto itemCaption = getProperty<&ui::TMenuItem::Caption, AsText>;
+constexpr auto itemSetEnabled = setProperty<&ui::TMenuItem::SetEnabled, AsFlag>;
+constexpr auto itemEnabled = getProperty<&ui::TMenuItem::Enabled, AsFlag>;
+constexpr auto itemSetVisible = setProperty<&ui::TMenuItem::SetVisible, AsFlag>;
+constexpr auto itemVisible = getProperty<&ui::TMenuItem::Visible, AsFlag>;
+constexpr auto itemSetRadio = setProperty<&ui::TMenuItem::SetRadioItem, AsFlag>;
+constexpr auto itemRadio = getProperty<&ui::TMenuItem::RadioItem, AsFlag>;
+constexpr auto itemSetChecked = setProperty<&ui::TMenuItem::SetChecked, AsFlag>;
+constexpr auto itemChecked = getProperty<&ui::TMenuItem::Checked, AsFlag>;
+constexpr auto itemSetShortCut = setProperty<&ui::TMenuItem::SetShortCut, AsText>;
+constexpr auto itemShortCut = getProperty<&ui::TMenuItem::ShortCut, AsText>;
+constexpr auto itemSetMenuIndex = setProperty<&ui::TMenuItem::SetMenuIndex, AsInt>;
+constexpr auto itemMenuIndex = getProperty<&ui::TMenuItem::MenuIndex, AsInt>;
+constexpr auto itemSetUserValue = setField<&TMenuItems::userValue, AsInt>;
+constexpr auto itemUserValue = getField<&TMenuItems::userValue, AsInt>;
 
-void itemSetShortCut(Runtime& rt, ObjectRef o) {
-    const std::string s = argText(rt);
-    item(rt, o).SetShortCut(s);
-}
-void itemShortCut(Runtime& rt, ObjectRef o, EvalFrame& f) { pushTextResult(f, item(rt, o).ShortCut()); }
 void itemHandle(Runtime& rt, ObjectRef o, EvalFrame& f) { pushIntResult(f, static_cast<int32_t>(item(rt, o).Handle())); }
 void itemSetHint(Runtime& rt, ObjectRef o) { argText(rt, item(rt, o).Hint); }
 void itemHint(Runtime& rt, ObjectRef o, EvalFrame& f) { pushTextResult(f, item(rt, o).Hint); }
 void itemCommand(Runtime& rt, ObjectRef o, EvalFrame& f) { pushIntResult(f, item(rt, o).Command()); }
 void itemCount(Runtime& rt, ObjectRef o, EvalFrame& f) { pushIntResult(f, item(rt, o).Count()); }
-void itemSetMenuIndex(Runtime& rt, ObjectRef o) {
-    const int32_t v = argInt(rt);
-    item(rt, o).SetMenuIndex(v);
-}
-void itemMenuIndex(Runtime& rt, ObjectRef o, EvalFrame& f) { pushIntResult(f, item(rt, o).MenuIndex()); }
-void itemSetUserValue(Runtime& rt, ObjectRef o) {
-    const int32_t v = argInt(rt);
-    item(rt, o).userValue = v;
-}
-void itemUserValue(Runtime& rt, ObjectRef o, EvalFrame& f) { pushIntResult(f, item(rt, o).userValue); }
 
 // --- popup menu ---
 
-void popupSetAlignment(Runtime& rt, ObjectRef o) {
-    const uint8_t v = argInt8(rt);
-    popup(rt, o).Alignment = v;
-}
-void popupAlignment(Runtime& rt, ObjectRef o, EvalFrame& f) { pushIntResult(f, popup(rt, o).Alignment); }
 void popupAdd(Runtime& rt, ObjectRef o) { addItems(rt, &popup(rt, o).Items()); }
 void popupInsert(Runtime& rt, ObjectRef o) { insertItem(rt, &popup(rt, o).Items()); }
 void popupRemove(Runtime& rt, ObjectRef o) { removeItems(rt, &popup(rt, o).Items()); }
@@ -185,28 +153,16 @@ void popupShow(Runtime& rt, ObjectRef o) {
     popup(rt, o).Popup(x, y);
 }
 void popupHandle(Runtime& rt, ObjectRef o, EvalFrame& f) { pushIntResult(f, static_cast<int32_t>(popup(rt, o).Handle())); }
-void popupBind(Runtime& rt, ObjectRef o) {
-    const uint32_t h = static_cast<uint32_t>(argHandler(rt));
-    TPopupMenus& p = popup(rt, o);
-    p.onPopup = h;
-    TPopupMenus* self = &p;
-    p.OnPopup = [&rt, self, o](ui::TPopupMenu*) { clickEvent(rt, self->onPopup, o); };
-}
-void popupSetAutoPopup(Runtime& rt, ObjectRef o) {
-    const uint8_t v = argInt8(rt);
-    popup(rt, o).AutoPopup = v != 0;
-}
-void popupAutoPopup(Runtime& rt, ObjectRef o, EvalFrame& f) { pushFlagResult(f, popup(rt, o).AutoPopup); }
-void popupSetWindow(Runtime& rt, ObjectRef o) {
-    const int32_t v = argInt(rt);
-    popup(rt, o).Window = v;
-}
-void popupWindow(Runtime& rt, ObjectRef o, EvalFrame& f) { pushIntResult(f, popup(rt, o).Window); }
-void popupSetUserValue(Runtime& rt, ObjectRef o) {
-    const int32_t v = argInt(rt);
-    popup(rt, o).userValue = v;
-}
-void popupUserValue(Runtime& rt, ObjectRef o, EvalFrame& f) { pushIntResult(f, popup(rt, o).userValue); }
+
+constexpr auto popupBind = bindSenderEvent<&TPopupMenus::onPopup, &ui::TPopupMenu::OnPopup>;
+constexpr auto popupSetAlignment = setField<&ui::TPopupMenu::Alignment, AsInt8>;
+constexpr auto popupAlignment = getField<&ui::TPopupMenu::Alignment, AsInt8>;
+constexpr auto popupSetAutoPopup = setField<&ui::TPopupMenu::AutoPopup, AsFlag>;
+constexpr auto popupAutoPopup = getField<&ui::TPopupMenu::AutoPopup, AsFlag>;
+constexpr auto popupSetWindow = setField<&ui::TPopupMenu::Window, AsInt>;
+constexpr auto popupWindow = getField<&ui::TPopupMenu::Window, AsInt>;
+constexpr auto popupSetUserValue = setField<&TPopupMenus::userValue, AsInt>;
+constexpr auto popupUserValue = getField<&TPopupMenus::userValue, AsInt>;
 
 #define FERRY_MEMBER FERRY_MEMBER_ENTRY
 const MemberEntry kMainMenuMembers[] = {

@@ -10,70 +10,27 @@ namespace {
 class TCoolBtns : public Object, public ui::TSpeedButton, public ControlHandlers {};
 class TOvalBtns : public Object, public ui::TOvalButton, public ControlHandlers {};
 
-template <typename T>
-std::unique_ptr<Object> createButton(Runtime& rt, ObjectRef o) {
-    needApplication(rt);
-    auto b = std::make_unique<T>();
-    b->Tag = o.index;
-    b->ObjectIndex = o.index;
-    return b;
-}
+constexpr auto speedSetAllowAllUp = setProperty<&ui::TSpeedButton::SetAllowAllUp, AsFlag>;
+constexpr auto speedAllowAllUp = getProperty<&ui::TSpeedButton::AllowAllUp, AsFlag>;
+constexpr auto speedSetDown = setProperty<&ui::TSpeedButton::SetDown, AsFlag>;
+constexpr auto speedDown = getProperty<&ui::TSpeedButton::Down, AsFlag>;
+constexpr auto speedSetFlat = changeField<&ui::TSpeedButton::Flat, AsFlag>;
+constexpr auto speedFlat = getField<&ui::TSpeedButton::Flat, AsFlag>;
+constexpr auto speedSetGroupIndex = setProperty<&ui::TSpeedButton::SetGroupIndex, AsInt>;
+constexpr auto speedGroupIndex = getProperty<&ui::TSpeedButton::GroupIndex, AsInt>;
 
-ui::TSpeedButton& speed(Runtime& rt, ObjectRef o) { return objectAs<ui::TSpeedButton>(rt, o); }
-ui::TOvalButton& oval(Runtime& rt, ObjectRef o) { return objectAs<ui::TOvalButton>(rt, o); }
-
-void speedSetAllowAllUp(Runtime& rt, ObjectRef o) {
-    const uint8_t v = argInt8(rt);
-    speed(rt, o).SetAllowAllUp(v != 0);
-}
-void speedAllowAllUp(Runtime& rt, ObjectRef o, EvalFrame& f) { pushFlagResult(f, speed(rt, o).AllowAllUp()); }
-void speedSetDown(Runtime& rt, ObjectRef o) {
-    const uint8_t v = argInt8(rt);
-    speed(rt, o).SetDown(v != 0);
-}
-void speedDown(Runtime& rt, ObjectRef o, EvalFrame& f) { pushFlagResult(f, speed(rt, o).Down()); }
-void speedSetFlat(Runtime& rt, ObjectRef o) {
-    const uint8_t v = argInt8(rt);
-    ui::TSpeedButton& b = speed(rt, o);
-    b.Flat = v != 0;
-    b.Changed();
-}
-void speedFlat(Runtime& rt, ObjectRef o, EvalFrame& f) { pushFlagResult(f, speed(rt, o).Flat); }
-void speedSetGroupIndex(Runtime& rt, ObjectRef o) {
-    const int32_t v = argInt(rt);
-    speed(rt, o).SetGroupIndex(v);
-}
-void speedGroupIndex(Runtime& rt, ObjectRef o, EvalFrame& f) { pushIntResult(f, speed(rt, o).GroupIndex()); }
-
-template <ui::TColor ui::TOvalButton::*Field>
-void ovalSetColorOf(Runtime& rt, ObjectRef o) {
-    const int32_t v = argInt(rt);
-    ui::TOvalButton& b = oval(rt, o);
-    b.*Field = v;
-    b.Changed();
-}
-template <ui::TColor ui::TOvalButton::*Field>
-void ovalColorOf(Runtime& rt, ObjectRef o, EvalFrame& f) {
-    pushIntResult(f, oval(rt, o).*Field);
-}
-constexpr auto ovalSetHighlight = ovalSetColorOf<&ui::TOvalButton::ColorHighlight>;
-constexpr auto ovalHighlight = ovalColorOf<&ui::TOvalButton::ColorHighlight>;
-constexpr auto ovalSetShadow = ovalSetColorOf<&ui::TOvalButton::ColorShadow>;
-constexpr auto ovalShadow = ovalColorOf<&ui::TOvalButton::ColorShadow>;
-constexpr auto ovalSetTransparentColor = ovalSetColorOf<&ui::TOvalButton::TransparentColor>;
-constexpr auto ovalTransparentColor = ovalColorOf<&ui::TOvalButton::TransparentColor>;
-
-void ovalSetTransparent(Runtime& rt, ObjectRef o) {
-    const uint8_t v = argInt8(rt);
-    ui::TOvalButton& b = oval(rt, o);
-    b.Transparent = v != 0;
-    b.Changed();
-}
-void ovalTransparent(Runtime& rt, ObjectRef o, EvalFrame& f) { pushFlagResult(f, oval(rt, o).Transparent); }
+constexpr auto ovalSetHighlight = changeField<&ui::TOvalButton::ColorHighlight, AsInt>;
+constexpr auto ovalHighlight = getField<&ui::TOvalButton::ColorHighlight, AsInt>;
+constexpr auto ovalSetShadow = changeField<&ui::TOvalButton::ColorShadow, AsInt>;
+constexpr auto ovalShadow = getField<&ui::TOvalButton::ColorShadow, AsInt>;
+constexpr auto ovalSetTransparentColor = changeField<&ui::TOvalButton::TransparentColor, AsInt>;
+constexpr auto ovalTransparentColor = getField<&ui::TOvalButton::TransparentColor, AsInt>;
+constexpr auto ovalSetTransparent = changeField<&ui::TOvalButton::Transparent, AsFlag>;
+constexpr auto ovalTransparent = getField<&ui::TOvalButton::Transparent, AsFlag>;
 
 void ovalRepaint(Runtime& rt, ObjectRef o) {
     argIgnored(rt);
-    oval(rt, o).Repaint();
+    objectAs<ui::TOvalButton>(rt, o).Repaint();
 }
 
 const MemberEntry kSpeedMembers[] = {
@@ -91,8 +48,8 @@ const MemberEntry kOvalMembers[] = {
 }  // namespace
 
 void registerSpeedButtonTypes() {
-    registerObjectType(51, createButton<TCoolBtns>, kSpeedMembers);
-    registerObjectType(64, createButton<TOvalBtns>, kOvalMembers);
+    registerObjectType(51, createControl<TCoolBtns>, kSpeedMembers);
+    registerObjectType(64, createControl<TOvalBtns>, kOvalMembers);
 }
 
 }  // namespace ferry

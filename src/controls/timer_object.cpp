@@ -13,8 +13,6 @@ public:
     int32_t userValue = 0;
 };
 
-TTimers& timer(Runtime& rt, ObjectRef o) { return objectAs<TTimers>(rt, o); }
-
 std::unique_ptr<Object> createTimer(Runtime& rt, ObjectRef o) {
     needApplication(rt);
     auto t = std::make_unique<TTimers>();
@@ -22,28 +20,13 @@ std::unique_ptr<Object> createTimer(Runtime& rt, ObjectRef o) {
     return t;
 }
 
-void timerSetInterval(Runtime& rt, ObjectRef o) {
-    const int32_t v = argInt(rt);
-    timer(rt, o).SetInterval(v);
-}
-void timerInterval(Runtime& rt, ObjectRef o, EvalFrame& f) { pushIntResult(f, timer(rt, o).Interval()); }
-void timerSetEnabled(Runtime& rt, ObjectRef o) {
-    const uint8_t v = argInt8(rt);
-    timer(rt, o).SetEnabled(v != 0);
-}
-void timerEnabled(Runtime& rt, ObjectRef o, EvalFrame& f) { pushFlagResult(f, timer(rt, o).Enabled()); }
-void timerBind(Runtime& rt, ObjectRef o) {
-    const uint32_t h = static_cast<uint32_t>(argHandler(rt));
-    TTimers& t = timer(rt, o);
-    t.onTimer = h;
-    TTimers* self = &t;
-    t.OnTimer = [&rt, self, o](ui::TTimer*) { clickEvent(rt, self->onTimer, o); };
-}
-void timerSetUserValue(Runtime& rt, ObjectRef o) {
-    const int32_t v = argInt(rt);
-    timer(rt, o).userValue = v;
-}
-void timerUserValue(Runtime& rt, ObjectRef o, EvalFrame& f) { pushIntResult(f, timer(rt, o).userValue); }
+constexpr auto timerSetInterval = setProperty<&ui::TTimer::SetInterval, AsInt>;
+constexpr auto timerInterval = getProperty<&ui::TTimer::Interval, AsInt>;
+constexpr auto timerSetEnabled = setProperty<&ui::TTimer::SetEnabled, AsFlag>;
+constexpr auto timerEnabled = getProperty<&ui::TTimer::Enabled, AsFlag>;
+constexpr auto timerBind = bindSenderEvent<&TTimers::onTimer, &ui::TTimer::OnTimer>;
+constexpr auto timerSetUserValue = setField<&TTimers::userValue, AsInt>;
+constexpr auto timerUserValue = getField<&TTimers::userValue, AsInt>;
 
 const MemberEntry kMembers[] = {
 #define FERRY_MEMBER FERRY_MEMBER_ENTRY

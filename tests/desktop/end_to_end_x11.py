@@ -63,66 +63,64 @@ more:
 """
 
 
-def resized_outside(ferry, program):
-    """Resizes, then unmaps and maps the form's window with xdotool: OnResize and OnPaint run."""
-    env = {k: v for k, v in os.environ.items() if k not in ("QT_QPA_PLATFORM", "FERRY_HEADLESS", "FERRY_SCRIPT")}
-    p = subprocess.Popen([ferry, "run", program], stdout=subprocess.PIPE, env=env)
+def desktop_env():
+    """The environment without the settings that would make the runtime headless or scripted."""
+    return {k: v for k, v in os.environ.items() if k not in ("QT_QPA_PLATFORM", "FERRY_HEADLESS", "FERRY_SCRIPT")}
+
+
+def drive(ferry, program, title, act, after, expected, which=""):
+    """Starts the program, waits for its window named title, hands the window to act (what a
+    person does from outside, named by after) and tells whether the program printed expected;
+    a FAIL line, naming the program by which, says what went wrong."""
+    p = subprocess.Popen([ferry, "run", program], stdout=subprocess.PIPE, env=desktop_env())
     try:
-        r = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "Ferry repaint"],
+        r = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", title],
                            capture_output=True, timeout=30)
         window = r.stdout.split()[0].decode() if r.stdout.split() else None
         if not window:
-            print("FAIL: the repaint form's window did not appear")
+            print(f"FAIL: the {which}form's window did not appear")
             p.kill()
-            return 1
-        time.sleep(0.3)
-        subprocess.run(["xdotool", "windowsize", window, "300", "120"], check=True, timeout=10)
-        time.sleep(0.6)  # past the moment in which exposes still belong to the resize's paint
-        subprocess.run(["xdotool", "windowunmap", "--sync", window], check=True, timeout=10)
-        # No --sync: the program may close the window as soon as it is mapped again.
-        subprocess.run(["xdotool", "windowmap", window], check=True, timeout=10)
+            return False
+        time.sleep(0.3)  # let the window finish mapping before anything acts on it
+        act(window)
         out, _ = p.communicate(timeout=30)
     except subprocess.TimeoutExpired:
         p.kill()
-        print("FAIL: the repaint program did not end after the resize")
-        return 1
-    if out != b"paint\r\nresized 300\r\npaint\r\npaint\r\nclosed\r\n":
-        print(f"FAIL: repaint output {out!r}")
-        return 1
-    return 0
+        print(f"FAIL: the {which}program did not end after {after}")
+        return False
+    if out != expected:
+        print(f"FAIL: {which}output {out!r}")
+        return False
+    return True
+
+
+def resize_and_expose(window):
+    """Resizes, then unmaps and maps the window: OnResize and OnPaint run."""
+    subprocess.run(["xdotool", "windowsize", window, "300", "120"], check=True, timeout=10)
+    time.sleep(0.6)  # past the moment in which exposes still belong to the resize's paint
+    subprocess.run(["xdotool", "windowunmap", "--sync", window], check=True, timeout=10)
+    # No --sync: the program may close the window as soon as it is mapped again.
+    subprocess.run(["xdotool", "windowmap", window], check=True, timeout=10)
+
+
+def click_button(window):
+    # The button is at client (20, 20), 75 x 25: click its centre.
+    subprocess.run(["xdotool", "mousemove", "--window", window, "57", "32", "click", "1"], check=True, timeout=10)
 
 
 def example_output(ferry, example, script, headless):
-    env = {k: v for k, v in os.environ.items() if k not in ("QT_QPA_PLATFORM", "FERRY_HEADLESS", "FERRY_SCRIPT")}
     with tempfile.TemporaryDirectory() as work:  # its snapshot goes there
         cmd = [ferry, "run"] + (["--headless"] if headless else []) + ["--script", script, example]
-        return subprocess.run(cmd, capture_output=True, timeout=60, env=env, cwd=work).stdout
+        return subprocess.run(cmd, capture_output=True, timeout=60, env=desktop_env(), cwd=work).stdout
 
 
 def inner(ferry, program, repaint, example, script):
-    """Runs inside xvfb-run: starts the program, clicks its button with xdotool."""
-    env = {k: v for k, v in os.environ.items() if k not in ("QT_QPA_PLATFORM", "FERRY_HEADLESS", "FERRY_SCRIPT")}
-    p = subprocess.Popen([ferry, "run", program], stdout=subprocess.PIPE, env=env)
-    try:
-        r = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "Ferry end to end"],
-                           capture_output=True, timeout=30)
-        window = r.stdout.split()[0].decode() if r.stdout.split() else None
-        if not window:
-            print("FAIL: the form's window did not appear")
-            p.kill()
-            return 1
-        time.sleep(0.3)  # let the window finish mapping before the pointer moves in
-        # The button is at client (20, 20), 75 x 25: click its centre.
-        subprocess.run(["xdotool", "mousemove", "--window", window, "57", "32", "click", "1"], check=True, timeout=10)
-        out, _ = p.communicate(timeout=30)
-    except subprocess.TimeoutExpired:
-        p.kill()
-        print("FAIL: the program did not end after the click")
+    """Runs inside xvfb-run: clicks the button of the first program, resizes the form of the
+    second, and runs the example on X and headless."""
+    if not drive(ferry, program, "Ferry end to end", click_button, "the click", b"shown\r\nclicked\r\n1\r\n"):
         return 1
-    if out != b"shown\r\nclicked\r\n1\r\n":
-        print(f"FAIL: output {out!r}")
-        return 1
-    if resized_outside(ferry, repaint):
+    if not drive(ferry, repaint, "Ferry repaint", resize_and_expose, "the resize",
+                 b"paint\r\nresized 300\r\npaint\r\npaint\r\nclosed\r\n", which="repaint "):
         return 1
     on_x = example_output(ferry, example, script, False)
     headless = example_output(ferry, example, script, True)
