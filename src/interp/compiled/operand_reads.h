@@ -20,6 +20,19 @@ namespace ferry::compiled {
     return v;
 }
 
+// A long parameter's value: its slot rounded to an integer (ties to even), raising as
+// Round does outside 32 bits. The same number as round32's, computed in doubles: adding
+// 1.5 * 2^52 leaves no bits for a fraction, so the sum is rounded in the current mode
+// (nearest); subtracting it again is exact. That keeps two conversions off the path of a
+// value handed down a chain of calls.
+[[gnu::always_inline]] inline double roundedToLong(double v) {
+    if (v >= -2147483648.5 && v < 2147483647.5) [[likely]] {
+        constexpr double kNoFraction = 6755399441055744.0;
+        return (v + kNoFraction) - kNoFraction;
+    }
+    raiseInvalidFloatOp();
+}
+
 template <Leaf L>
 [[gnu::always_inline]] inline double read(Runtime& rt, const Operand& o) {
     if constexpr (L == Leaf::Const || L == Leaf::Whole) {
@@ -38,7 +51,7 @@ template <Leaf L>
         }
         return 0;
     } else if constexpr (L == Leaf::ParamLong) {
-        return round32(numSlot(rt, slotIndex(rt.calls.level - 1, o.slot)));
+        return roundedToLong(numSlot(rt, slotIndex(rt.calls.level - 1, o.slot)));
     } else {
         return o.node->eval(rt, *o.node);
     }
