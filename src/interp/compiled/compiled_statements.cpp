@@ -155,9 +155,13 @@ bool leftIsTarget(const NumNode& n, const Statement& s) {
 }
 
 // A numeric global's assignment: v = v + x and v = v - x fused for doubles, v = v + x for
-// integers; the general handlers otherwise.
+// integers; the general handlers otherwise, and the general store for a variable that is
+// not in its pool yet.
 Handler globalAssignment(const Expression& e, const Statement& s) {
     const NumNode& n = *e.number;
+    // The specialised stores write without a size test: only into a pool that holds the
+    // variable already (pools only grow).
+    if (!poolHolds(*s.pool, static_cast<int16_t>(s.index), s.type)) return assignGlobalNumber<vtByte>;
     switch (s.type) {
     case vtLong:
     case vtDword:

@@ -199,9 +199,10 @@ private:
                 item.number = constant(0);
                 return true;
             }
-            if (type == vtLong || type == vtDword || type == vtDouble) {
+            const Bytes& pool = rt_.store.scalars[type];
+            if ((type == vtLong || type == vtDword || type == vtDouble) && poolHolds(pool, index, type)) {
                 item.number.leaf = type == vtDouble ? Leaf::GlobalDouble : Leaf::GlobalLong;
-                item.number.pool = &rt_.store.scalars[type];
+                item.number.pool = &pool;
                 item.number.offset = static_cast<uint32_t>(index) * kTypeWidth[type];
                 return true;
             }

@@ -29,9 +29,16 @@ namespace compiled {
 // How a numeric operand is read: a constant, a long or dword global, a double global, a
 // long or dword parameter (rounded), a node of its own, or a whole constant: a constant that
 // is a whole number of 32 bits other than 0 and -1, so that a remainder or a division by it
-// needs neither its rounding nor the zero test at run time.
+// needs neither its rounding nor the zero test at run time. A global is a leaf only when its
+// pool already holds it when the expression is compiled: the global pools only grow, so it
+// is read without a size test ever after (a global not stored yet is a node of its own).
 enum class Leaf : uint8_t { Const, GlobalLong, GlobalDouble, ParamLong, Node, Whole };
 constexpr int kLeafKinds = 6;
+
+// Whether global pool `pool` already holds variable `index` of type `type` (see Leaf).
+inline bool poolHolds(const Bytes& pool, int index, uint8_t type) {
+    return index >= 0 && static_cast<size_t>(index) * kTypeWidth[type] + kTypeWidth[type] <= pool.size();
+}
 
 struct NumNode;
 struct TextNode;

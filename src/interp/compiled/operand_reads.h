@@ -38,18 +38,11 @@ template <Leaf L>
     if constexpr (L == Leaf::Const || L == Leaf::Whole) {
         return o.constant;
     } else if constexpr (L == Leaf::GlobalLong) {
-        const Bytes& pool = *o.pool;
-        if (o.offset + 4 <= pool.size()) [[likely]]
-            return loadInt32(pool.data() + o.offset);
-        return 0;  // never stored: reads as 0
+        return loadInt32(o.pool->data() + o.offset);  // inside the pool (see Leaf)
     } else if constexpr (L == Leaf::GlobalDouble) {
-        const Bytes& pool = *o.pool;
-        if (o.offset + 8 <= pool.size()) [[likely]] {
-            double v;
-            std::memcpy(&v, pool.data() + o.offset, 8);
-            return v;
-        }
-        return 0;
+        double v;
+        std::memcpy(&v, o.pool->data() + o.offset, 8);
+        return v;
     } else if constexpr (L == Leaf::ParamLong) {
         return roundedToLong(numSlot(rt, slotIndex(rt.calls.level - 1, o.slot)));
     } else {
@@ -62,10 +55,7 @@ template <Leaf L>
 template <Leaf L>
 [[gnu::always_inline]] inline auto readForInteger(Runtime& rt, const Operand& o) {
     if constexpr (L == Leaf::GlobalLong) {
-        const Bytes& pool = *o.pool;
-        if (o.offset + 4 <= pool.size()) [[likely]]
-            return loadInt32(pool.data() + o.offset);
-        return int32_t{0};
+        return loadInt32(o.pool->data() + o.offset);
     } else if constexpr (L == Leaf::Whole) {
         return o.whole;
     } else {

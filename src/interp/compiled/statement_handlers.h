@@ -27,39 +27,33 @@ namespace ferry::compiled {
 
 // --- assignments, jumps, loops, results, returns ---
 
+// A numeric global. The long, dword and double forms store into a pool that already held
+// the variable when the statement was compiled (pools only grow); the general form (vtByte)
+// stores any type and lengthens the pool when needed.
 template <uint8_t T>
 [[gnu::always_inline]] inline const Statement* assignGlobalNumber(Runtime& rt, const Statement& s) {
     const double v = numberOf(rt, *s.e[0]);
-    Bytes& pool = *s.pool;
+    uint8_t* at = s.pool->data() + s.offset;  // after the expression, which may have moved the pool
     if constexpr (T == vtLong || T == vtDword) {
-        if (s.offset + 4 <= pool.size()) [[likely]] {
-            const int32_t x = trunc32(v);
-            std::memcpy(pool.data() + s.offset, &x, 4);
-            return goNext(rt, s);
-        }
+        const int32_t x = trunc32(v);
+        std::memcpy(at, &x, 4);
     } else if constexpr (T == vtDouble) {
-        if (s.offset + 8 <= pool.size()) [[likely]] {
-            std::memcpy(pool.data() + s.offset, &v, 8);
-            return goNext(rt, s);
-        }
+        std::memcpy(at, &v, 8);
+    } else {
+        storePoolScalar(*s.pool, static_cast<int16_t>(s.index), s.type, v);
     }
-    storePoolScalar(pool, static_cast<int16_t>(s.index), s.type, v);
     return goNext(rt, s);
 }
 
-// A long or dword global from an expression computed as an integer: stored when it fits in
-// 32 bits; otherwise the truncation raises, as it would for the same number as a double.
+// A long or dword global (in its pool, as above) from an expression computed as an integer:
+// stored when it fits in 32 bits; otherwise the truncation raises, as it would for the same
+// number as a double.
 [[gnu::always_inline]] inline const Statement* assignGlobalExact(Runtime& rt, const Statement& s) {
     const int64_t v = exactOf(rt, *s.e[0]);
     if (v < INT32_MIN || v > INT32_MAX) [[unlikely]]
         trunc32(static_cast<double>(v));
-    Bytes& pool = *s.pool;
-    if (s.offset + 4 <= pool.size()) [[likely]] {
-        const int32_t x = static_cast<int32_t>(v);
-        std::memcpy(pool.data() + s.offset, &x, 4);
-        return goNext(rt, s);
-    }
-    storePoolScalar(pool, static_cast<int16_t>(s.index), s.type, static_cast<double>(v));
+    const int32_t x = static_cast<int32_t>(v);
+    std::memcpy(s.pool->data() + s.offset, &x, 4);
     return goNext(rt, s);
 }
 
@@ -80,16 +74,14 @@ template <uint8_t T>
     if (r.wholeStep != 0) {
         // A long global stepped by a whole number: added with the wrap-around of 32 bits and
         // compared with the loop's bound in integers.
-        Bytes& pool = rt.store.scalars[vtLong];
-        const size_t at = static_cast<size_t>(r.index) * 4;
-        if (at + 4 <= pool.size()) [[likely]] {
-            const int32_t now = static_cast<int32_t>(static_cast<uint32_t>(loadInt32(pool.data() + at)) +
-                                                     static_cast<uint32_t>(r.wholeStep));
-            std::memcpy(pool.data() + at, &now, 4);
-            if (r.wholeStep > 0 ? now <= r.wholeBound : now >= r.wholeBound) return goTarget(rt, s);
-            loops.pop_back();
-            return goNext(rt, s);
-        }
+        // The loop's start was stored into the pool, which only grows: the variable is in it.
+        uint8_t* at = rt.store.scalars[vtLong].data() + static_cast<size_t>(r.index) * 4;
+        const int32_t now =
+            static_cast<int32_t>(static_cast<uint32_t>(loadInt32(at)) + static_cast<uint32_t>(r.wholeStep));
+        std::memcpy(at, &now, 4);
+        if (r.wholeStep > 0 ? now <= r.wholeBound : now >= r.wholeBound) return goTarget(rt, s);
+        loops.pop_back();
+        return goNext(rt, s);
     }
     const double now = stepLoopVariable(rt, r);
     if ((r.step < 0 && now >= r.limit) || (r.step > 0 && now <= r.limit)) return goTarget(rt, s);
@@ -143,36 +135,31 @@ template <Leaf A, Leaf B>
     return compareResult(n.token, a, b) != 0 ? goNext(rt, s) : goTarget(rt, s);
 }
 
-// v = v + x and v = v - x for a double global v: the root's left operand is the target.
+// v = v + x and v = v - x for a double global v (in its pool): the root's left operand is
+// the target.
 template <uint8_t T>
 [[gnu::always_inline]] inline const Statement* accumulateGlobalDouble(Runtime& rt, const Statement& s) {
     const Expression& e = *s.e[0];
-    Bytes& pool = *s.pool;
-    if (s.offset + 8 > pool.size()) [[unlikely]]
-        return assignGlobalNumber<vtDouble>(rt, s);
     checkLevel(rt, e);
     const NumNode& n = *e.number;
     double a;
-    std::memcpy(&a, pool.data() + s.offset, 8);
+    std::memcpy(&a, s.pool->data() + s.offset, 8);
     const double b = n.b.node->eval(rt, *n.b.node);
     const double v = arithmetic(T, a, b);
-    std::memcpy(pool.data() + s.offset, &v, 8);  // nothing in the expression can move the pool
+    std::memcpy(s.pool->data() + s.offset, &v, 8);  // nothing in the expression can move the pool
     return goNext(rt, s);
 }
 
-// v = v + x for a long or dword global v and an integer node x.
+// v = v + x for a long or dword global v (in its pool) and an integer node x.
 [[gnu::always_inline]] inline const Statement* accumulateGlobalExact(Runtime& rt, const Statement& s) {
     const Expression& e = *s.e[0];
-    Bytes& pool = *s.pool;
-    if (s.offset + 4 > pool.size()) [[unlikely]]
-        return assignGlobalExact(rt, s);
     checkLevel(rt, e);
     const NumNode& n = *e.number;
-    const int64_t v = static_cast<int64_t>(loadInt32(pool.data() + s.offset)) + n.b.node->exact(rt, *n.b.node);
+    const int64_t v = static_cast<int64_t>(loadInt32(s.pool->data() + s.offset)) + n.b.node->exact(rt, *n.b.node);
     if (v < INT32_MIN || v > INT32_MAX) [[unlikely]]
         trunc32(static_cast<double>(v));
     const int32_t x = static_cast<int32_t>(v);
-    std::memcpy(pool.data() + s.offset, &x, 4);
+    std::memcpy(s.pool->data() + s.offset, &x, 4);
     return goNext(rt, s);
 }
 
