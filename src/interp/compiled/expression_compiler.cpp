@@ -49,6 +49,10 @@ void exactRange(Item& item) {
         item.lo = INT32_MIN;
         item.hi = INT32_MAX;
         return;
+    case Leaf::LongModWhole:  // smaller than the divisor, with the dividend's sign
+        item.hi = std::abs(static_cast<int64_t>(o.whole)) - 1;
+        item.lo = -item.hi;
+        return;
     default: break;
     }
     item.exact = false;
@@ -437,6 +441,16 @@ private:
         Item& left = nums[nums.size() - 2];
         const Item& right = nums.back();
         if (left.last + 1 != right.first || right.last + 1 != number) return false;
+        if (t == tkModulo && left.number.leaf == Leaf::GlobalLong && right.number.leaf == Leaf::Whole) {
+            // A long global's remainder by a whole constant: an operand the operator above
+            // reads in place.
+            left.number.leaf = Leaf::LongModWhole;
+            left.number.whole = right.number.whole;
+            exactRange(left);
+            left.last = number;
+            nums.pop_back();
+            return true;
+        }
         const NumFn fn = binaryFunction(t, left.number.leaf, right.number.leaf);
         if (fn == nullptr) return false;
         NumNode& n = cache_.newNumber();

@@ -24,6 +24,7 @@ double readAny(Runtime& rt, const Operand& o) {
     case Leaf::GlobalLong: return read<Leaf::GlobalLong>(rt, o);
     case Leaf::GlobalDouble: return read<Leaf::GlobalDouble>(rt, o);
     case Leaf::ParamLong: return read<Leaf::ParamLong>(rt, o);
+    case Leaf::LongModWhole: return read<Leaf::LongModWhole>(rt, o);
     default: return read<Leaf::Node>(rt, o);
     }
 }
@@ -291,6 +292,7 @@ NumFn leafFunction(Leaf leaf) {
     case Leaf::GlobalLong: return leafNode<Leaf::GlobalLong>;
     case Leaf::GlobalDouble: return leafNode<Leaf::GlobalDouble>;
     case Leaf::ParamLong: return leafNode<Leaf::ParamLong>;
+    case Leaf::LongModWhole: return leafNode<Leaf::LongModWhole>;
     default: return leafNode<Leaf::Node>;
     }
 }

@@ -32,8 +32,10 @@ namespace compiled {
 // needs neither its rounding nor the zero test at run time. A global is a leaf only when its
 // pool already holds it when the expression is compiled: the global pools only grow, so it
 // is read without a size test ever after (a global not stored yet is a node of its own).
-enum class Leaf : uint8_t { Const, GlobalLong, GlobalDouble, ParamLong, Node, Whole };
-constexpr int kLeafKinds = 6;
+// LongModWhole is a long global's remainder by a whole constant (`i Mod 7`), read in place by
+// the operator above it: the global as for GlobalLong, the divisor in `whole`.
+enum class Leaf : uint8_t { Const, GlobalLong, GlobalDouble, ParamLong, Node, Whole, LongModWhole };
+constexpr int kLeafKinds = 7;
 
 // Whether global pool `pool` already holds variable `index` of type `type` (see Leaf).
 inline bool poolHolds(const Bytes& pool, int index, uint8_t type) {
@@ -48,10 +50,10 @@ struct ElementSite;
 struct Operand {
     Leaf leaf = Leaf::Const;
     uint8_t slot = 0;           // ParamLong: the slot of the running routine's frame
-    uint32_t offset = 0;        // Global*: the byte offset in the pool
+    uint32_t offset = 0;        // Global*, LongModWhole: the byte offset in the pool
     double constant = 0;        // Const, Whole
-    int32_t whole = 0;          // Whole: the constant as an integer
-    const Bytes* pool = nullptr;  // Global*: the pool (the vector itself, which never moves)
+    int32_t whole = 0;          // Whole: the constant as an integer; LongModWhole: the divisor
+    const Bytes* pool = nullptr;  // Global*, LongModWhole: the pool (the vector itself, which never moves)
     const NumNode* node = nullptr;
 };
 

@@ -43,6 +43,8 @@ template <Leaf L>
         double v;
         std::memcpy(&v, o.pool->data() + o.offset, 8);
         return v;
+    } else if constexpr (L == Leaf::LongModWhole) {
+        return loadInt32(o.pool->data() + o.offset) % o.whole;  // the divisor is neither 0 nor -1
     } else if constexpr (L == Leaf::ParamLong) {
         return roundedToLong(numSlot(rt, slotIndex(rt.calls.level - 1, o.slot)));
     } else {
@@ -56,6 +58,8 @@ template <Leaf L>
 [[gnu::always_inline]] inline auto readForInteger(Runtime& rt, const Operand& o) {
     if constexpr (L == Leaf::GlobalLong) {
         return loadInt32(o.pool->data() + o.offset);
+    } else if constexpr (L == Leaf::LongModWhole) {
+        return loadInt32(o.pool->data() + o.offset) % o.whole;
     } else if constexpr (L == Leaf::Whole) {
         return o.whole;
     } else {
