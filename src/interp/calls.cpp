@@ -152,13 +152,6 @@ void execCallValues(Runtime& rt, bool addressIsExpression) {
     runRoutine(rt, address, addressIsExpression);
 }
 
-void execReturn(Runtime& rt) {
-    CallState& cs = rt.calls;
-    if (cs.level <= 0) raise(msg::kReturnAtLevel0);
-    --cs.level;
-    if (!cs.returnStack.empty()) cs.returnStack.pop_back();
-}
-
 void execReturnTo(Runtime& rt) {
     CallState& cs = rt.calls;
     if (cs.level <= 0) raise(msg::kReturnAtLevel0);

@@ -8,18 +8,29 @@
 
 #include "expr/eval_frame.h"
 #include "expr/store_access.h"
+#include "host/messages.h"
 #include "host/runtime.h"
+#include "host/runtime_error.h"
 
 namespace ferry {
-
 
 // Statements (the opcode or statement code has been read).
 void execCall(Runtime& rt, bool addressIsExpression);        // stCall, stCallAddress
 void execCallValues(Runtime& rt, bool addressIsExpression);  // stCallValues, stCallValuesAddress
-void execReturn(Runtime& rt);                                // opReturn
 void execReturnTo(Runtime& rt);                              // stReturnTo
 void execSetResult(Runtime& rt);                             // opSetResult
 void execAssignParam(Runtime& rt);                           // opAssignParam
+
+// opReturn: leaves the call level (an error at level 0) and drops the newest continuation;
+// the run that the call started ends, and its caller moves back. Inline: compiled calls
+// return through it at every call.
+[[gnu::always_inline]] inline void execReturn(Runtime& rt) {
+    CallState& cs = rt.calls;
+    if (cs.level <= 0) [[unlikely]]
+        raise(msg::kReturnAtLevel0);
+    --cs.level;
+    if (!cs.returnStack.empty()) cs.returnStack.pop_back();
+}
 
 // The call tokens tkCall, tkCallAt, tkCallList and tkCallListAt; the token byte has been read.
 void callFromExpression(Runtime& rt, EvalFrame& f, uint8_t token);

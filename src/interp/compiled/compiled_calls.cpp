@@ -81,6 +81,14 @@ public:
         if (!rebuild(root, last) || reads_.size() > 255) return &s;
         const size_t count = reads_.size();
         for (size_t k = 0; k < count; ++k) reads_[k]->index = static_cast<int16_t>(count - k);
+        // The operators of the last step read the values in place rather than through nodes.
+        for (NumNode* c : copies_) {
+            const bool unary = isUnary(*c);
+            c->exact = nullptr;  // its operands change kind; the last step reads numbers only
+            inlineValue(c->a);
+            inlineValue(c->b);
+            if (!unary) c->eval = binaryFunction(c->token, c->a.leaf, c->b.leaf);
+        }
 
         Expression& rest = cache_.newExpression();
         rest.guarded = false;  // the statement's level is counted by its steps
@@ -116,6 +124,13 @@ private:
         const uint32_t size = rt_.code.size();
         st.target = (start < 0 || start > size) ? size : static_cast<uint32_t>(start);
         return st;
+    }
+
+    static void inlineValue(Operand& o) {
+        if (o.leaf != Leaf::Node || o.node == nullptr || o.node->eval != valueNode) return;
+        o.slot = static_cast<uint8_t>(o.node->index);
+        o.leaf = Leaf::Value;
+        o.node = nullptr;
     }
 
     // A node that reads the next value pushed.
@@ -160,6 +175,7 @@ private:
         }
         NumNode& copy = cache_.newNumber();
         copy = n;
+        copies_.push_back(&copy);
         if (isUnary(n)) {
             if (!rebuild(n.a, copy.a)) return false;
         } else if (holdsCall(n.b)) {
@@ -182,6 +198,7 @@ private:
     Runtime& rt_;
     CodeCache& cache_;
     CacheVector<NumNode*> reads_;
+    CacheVector<NumNode*> copies_;
     CacheVector<CallStep*> steps_;
     CallStep* pending_ = nullptr;
 };

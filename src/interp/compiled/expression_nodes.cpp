@@ -25,6 +25,7 @@ double readAny(Runtime& rt, const Operand& o) {
     case Leaf::GlobalDouble: return read<Leaf::GlobalDouble>(rt, o);
     case Leaf::ParamLong: return read<Leaf::ParamLong>(rt, o);
     case Leaf::LongModWhole: return read<Leaf::LongModWhole>(rt, o);
+    case Leaf::Value: return read<Leaf::Value>(rt, o);
     default: return read<Leaf::Node>(rt, o);
     }
 }
@@ -293,6 +294,7 @@ NumFn leafFunction(Leaf leaf) {
     case Leaf::GlobalDouble: return leafNode<Leaf::GlobalDouble>;
     case Leaf::ParamLong: return leafNode<Leaf::ParamLong>;
     case Leaf::LongModWhole: return leafNode<Leaf::LongModWhole>;
+    case Leaf::Value: return leafNode<Leaf::Value>;
     default: return leafNode<Leaf::Node>;
     }
 }

@@ -33,9 +33,11 @@ namespace compiled {
 // pool already holds it when the expression is compiled: the global pools only grow, so it
 // is read without a size test ever after (a global not stored yet is a node of its own).
 // LongModWhole is a long global's remainder by a whole constant (`i Mod 7`), read in place by
-// the operator above it: the global as for GlobalLong, the divisor in `whole`.
-enum class Leaf : uint8_t { Const, GlobalLong, GlobalDouble, ParamLong, Node, Whole, LongModWhole };
-constexpr int kLeafKinds = 7;
+// the operator above it: the global as for GlobalLong, the divisor in `whole`. Value is a
+// value the steps of a statement with calls left on the value stack (compiled_calls.cpp),
+// `slot` counting from the top.
+enum class Leaf : uint8_t { Const, GlobalLong, GlobalDouble, ParamLong, Node, Whole, LongModWhole, Value };
+constexpr int kLeafKinds = 8;
 
 // Whether global pool `pool` already holds variable `index` of type `type` (see Leaf).
 inline bool poolHolds(const Bytes& pool, int index, uint8_t type) {
@@ -49,7 +51,7 @@ struct ElementSite;
 
 struct Operand {
     Leaf leaf = Leaf::Const;
-    uint8_t slot = 0;           // ParamLong: the slot of the running routine's frame
+    uint8_t slot = 0;           // ParamLong: the slot of the running routine's frame; Value: the place from the top
     uint32_t offset = 0;        // Global*, LongModWhole: the byte offset in the pool
     double constant = 0;        // Const, Whole
     int32_t whole = 0;          // Whole: the constant as an integer; LongModWhole: the divisor

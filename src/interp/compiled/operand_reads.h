@@ -10,6 +10,7 @@
 #include "expr/convert.h"
 #include "host/runtime.h"
 #include "interp/calls.h"
+#include "interp/compiled/code_cache.h"
 #include "interp/compiled/expression_tree.h"
 
 namespace ferry::compiled {
@@ -45,6 +46,9 @@ template <Leaf L>
         return v;
     } else if constexpr (L == Leaf::LongModWhole) {
         return loadInt32(o.pool->data() + o.offset) % o.whole;  // the divisor is neither 0 nor -1
+    } else if constexpr (L == Leaf::Value) {
+        const auto& values = rt.codeCache->stack.values;
+        return values[values.size() - o.slot];
     } else if constexpr (L == Leaf::ParamLong) {
         return roundedToLong(numSlot(rt, slotIndex(rt.calls.level - 1, o.slot)));
     } else {

@@ -233,7 +233,8 @@ template <Leaf L>
 
 // The last step: the statement's own handler, on the expression that reads the value stack.
 [[gnu::always_inline]] inline const Statement* lastStep(Runtime& rt, const Statement& s) {
-    const Statement* n = s.inner(rt, s);
+    // A function's result (return f(n - 1) + f(n - 2)) is the common one: carried out here.
+    const Statement* n = s.inner == setResultNumber ? setResultNumber(rt, s) : s.inner(rt, s);
     auto& values = rt.codeCache->stack.values;
     values.resize(values.size() - s.values);
     if (s.closesEvaluation) --rt.nesting;
