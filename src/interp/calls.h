@@ -75,7 +75,7 @@ inline int slotIndex(int frame, int slot) { return 11 * frame + slot; }
 
 // Reads of the slots of a frame; a numeric or by-reference slot that was never stored reads
 // as zero, a missing string slot is a list index error.
-inline double numSlot(Runtime& rt, int index) {
+[[gnu::always_inline]] inline double numSlot(Runtime& rt, int index) {
     const auto& v = rt.calls.numSlots;
     return index >= 0 && static_cast<size_t>(index) < v.size() ? v[static_cast<size_t>(index)] : 0.0;
 }

@@ -7,10 +7,9 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdlib>
-#include <new>
 
 #include "interp/compiled/cache_allocator.h"
+#include "interp/compiled/record_stack.h"
 
 namespace ferry {
 
@@ -26,43 +25,6 @@ struct CallFrame {
     const Statement* resume = nullptr;  // the caller's step after the return
     double kept = 0;             // the function result holder before the call (function calls)
     bool delivers = false;       // a function call: its result goes onto the value stack
-};
-
-// A stack of plain records that grows by doubling: pushing is a compare and a store, small
-// enough for the compiled loop to carry out inline (a vector's push is not inlined there).
-template <typename T>
-class RecordStack {
-public:
-    RecordStack() = default;
-    RecordStack(const RecordStack&) = delete;
-    RecordStack& operator=(const RecordStack&) = delete;
-    ~RecordStack() { std::free(data_); }
-
-    [[gnu::always_inline]] void push_back(const T& v) {
-        if (size_ == capacity_) [[unlikely]]
-            grow();
-        data_[size_++] = v;
-    }
-    void pop_back() { --size_; }
-    const T& back() const { return data_[size_ - 1]; }
-    T& operator[](size_t i) { return data_[i]; }
-    const T& operator[](size_t i) const { return data_[i]; }
-    size_t size() const { return size_; }
-    // Drops the records above the first n.
-    void resize(size_t n) {
-        if (n < size_) size_ = n;
-    }
-
-private:
-    [[gnu::noinline]] void grow() {
-        const size_t capacity = capacity_ == 0 ? 64 : capacity_ * 2;
-        void* p = std::realloc(data_, capacity * sizeof(T));
-        if (p == nullptr) throw std::bad_alloc();
-        data_ = static_cast<T*>(p);
-        capacity_ = capacity;
-    }
-    T* data_ = nullptr;
-    size_t size_ = 0, capacity_ = 0;
 };
 
 struct CallStack {

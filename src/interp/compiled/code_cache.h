@@ -200,9 +200,9 @@ inline const Statement* goTarget(Runtime& rt, const Statement& s) {
 [[gnu::always_inline]] inline CallStackScope::~CallStackScope() {
     if (stack_ != nullptr) {
         if (stack_->frames.size() > frames_) [[unlikely]]
-            stack_->frames.resize(frames_);
+            stack_->frames.shrinkTo(frames_);
         if (stack_->values.size() > values_) [[unlikely]]
-            stack_->values.resize(values_);
+            stack_->values.shrinkTo(values_);
     }
     rt_.nesting = nesting_;
 }

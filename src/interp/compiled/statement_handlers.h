@@ -236,7 +236,7 @@ template <Leaf L>
     // A function's result (return f(n - 1) + f(n - 2)) is the common one: carried out here.
     const Statement* n = s.inner == setResultNumber ? setResultNumber(rt, s) : s.inner(rt, s);
     auto& values = rt.codeCache->stack.values;
-    values.resize(values.size() - s.values);
+    values.shrinkTo(values.size() - s.values);
     if (s.closesEvaluation) --rt.nesting;
     return n;
 }
