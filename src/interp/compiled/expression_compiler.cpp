@@ -426,6 +426,7 @@ public:
                 a.value = nested.compile(pos_, true, end);
                 if (a.value == nullptr) return nullptr;
                 if (a.value->text) site.numbersOnly = false;
+                markParameterStep(a);
                 pos_ = end;
             }
             site.args.push_back(a);
@@ -435,6 +436,18 @@ public:
     }
 
 private:
+
+    // An argument read directly that is a long parameter plus or minus a whole constant.
+    static void markParameterStep(Argument& a) {
+        if (a.value->text || a.value->guarded) return;
+        const NumNode& r = *a.value->number;
+        if ((r.token != tkAdd && r.token != tkSubtract) || r.a.leaf != Leaf::ParamLong || r.b.leaf != Leaf::Whole ||
+            r.eval != binaryFunction(r.token, r.a.leaf, r.b.leaf))
+            return;
+        a.parameterStep = true;
+        a.fromSlot = r.a.slot;
+        a.step = r.token == tkAdd ? r.b.constant : -r.b.constant;
+    }
 
     bool numberOperator(uint8_t t, uint32_t number, CacheVector<Item>& nums) {
         if (nums.size() < 2) return false;  // the evaluator's lone-operand rules: left to it

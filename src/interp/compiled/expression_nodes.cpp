@@ -124,7 +124,7 @@ double localNode(Runtime& rt, const NumNode& n) {
     const int first = slotIndex(rt.calls.level, 0);
     const size_t n = site.args.size();
     for (size_t i = 0; i < n; ++i) {
-        const double v = numberOf(rt, *site.args[i].value);
+        const double v = argumentNumber(rt, site.args[i]);
         slotForWrite(rt.calls.numSlots, first + static_cast<int>(i)) = v;
     }
 }

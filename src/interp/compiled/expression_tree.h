@@ -123,7 +123,11 @@ struct Expression {
 struct Argument {
     enum How : uint8_t { ByValue, ByReference, PassThrough } how = ByValue;
     RefSlot ref;
-    uint8_t fromSlot = 0;
+    uint8_t fromSlot = 0;       // PassThrough, parameter steps: the slot of the caller's frame
+    // A parameter step (`n - 1`, `n + 2`): a long parameter plus a whole constant, read
+    // directly; the value is the parameter's plus `step` (see argumentNumber).
+    bool parameterStep = false;
+    double step = 0;
     const Expression* value = nullptr;
 };
 

@@ -89,6 +89,14 @@ template <Leaf L>
 // evaluates it again as a nested evaluation before raising, which the nesting guard counts.
 [[noreturn, gnu::cold]] void raiseNaNComparison(Runtime& rt, const NumNode& n);
 
+// A numeric argument by value. A parameter step is the node's sum or difference of two
+// whole numbers below 2^31, exact and finite, so adding the signed constant gives the same
+// number without the node.
+[[gnu::always_inline]] inline double argumentNumber(Runtime& rt, const Argument& a) {
+    if (a.parameterStep) return roundedToLong(numSlot(rt, slotIndex(rt.calls.level - 1, a.fromSlot))) + a.step;
+    return numberOf(rt, *a.value);
+}
+
 // Both operands read, then rounded (left first), then the remainder.
 template <Leaf A, Leaf B>
 [[gnu::always_inline]] inline int32_t remainder(Runtime& rt, const NumNode& n) {

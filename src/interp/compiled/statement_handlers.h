@@ -192,7 +192,7 @@ template <Leaf L>
         const int first = slotIndex(cs.level, 0);
         const size_t n = site.args.size();
         for (size_t i = 0; i < n; ++i) {
-            const double v = numberOf(rt, *site.args[i].value);
+            const double v = argumentNumber(rt, site.args[i]);
             slotForWrite(cs.numSlots, first + static_cast<int>(i)) = v;
         }
     } else {
