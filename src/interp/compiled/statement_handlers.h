@@ -33,12 +33,12 @@ namespace ferry::compiled {
 template <uint8_t T>
 [[gnu::always_inline]] inline const Statement* assignGlobalNumber(Runtime& rt, const Statement& s) {
     const double v = numberOf(rt, *s.e[0]);
-    uint8_t* at = s.pool->data() + s.offset;  // after the expression, which may have moved the pool
+    // The pool's bytes are found after the expression, which may have moved them.
     if constexpr (T == vtLong || T == vtDword) {
         const int32_t x = trunc32(v);
-        std::memcpy(at, &x, 4);
+        std::memcpy(s.pool->data() + s.offset, &x, 4);
     } else if constexpr (T == vtDouble) {
-        std::memcpy(at, &v, 8);
+        std::memcpy(s.pool->data() + s.offset, &v, 8);
     } else {
         storePoolScalar(*s.pool, static_cast<int16_t>(s.index), s.type, v);
     }
