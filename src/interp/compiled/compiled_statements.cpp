@@ -15,6 +15,7 @@
 #include "interp/calls.h"
 #include "interp/codes.h"
 #include "interp/compiled/code_cache.h"
+#include "interp/compiled/code_reader.h"
 #include "interp/compiled/expression_nodes.h"
 #include "interp/compiled/operand_reads.h"
 #include "interp/compiled/statement_handlers.h"
@@ -194,10 +195,10 @@ Handler numberResult(const Expression& e) {
 
 // --- the compiler ---
 
-class StatementCompiler {
+class StatementCompiler : CodeReader {
 public:
     StatementCompiler(Runtime& rt, CodeCache& cache, uint32_t pos)
-        : rt_(rt), cache_(cache), code_(rt.code.data()), size_(rt.code.size()), pos_(pos) {}
+        : CodeReader(rt.code.data(), rt.code.size(), pos), rt_(rt), cache_(cache) {}
 
     const Statement* compile() {
         const uint8_t op = code_[pos_++];
@@ -241,20 +242,6 @@ public:
     }
 
 private:
-    bool need(uint32_t n) const { return pos_ <= size_ && size_ - pos_ >= n; }
-    uint8_t u8() { return code_[pos_++]; }
-    uint16_t u16() {
-        uint16_t v;
-        std::memcpy(&v, code_ + pos_, 2);
-        pos_ += 2;
-        return v;
-    }
-    int32_t i32() {
-        int32_t v;
-        std::memcpy(&v, code_ + pos_, 4);
-        pos_ += 4;
-        return v;
-    }
 
     const Expression* expression(bool directReading) {
         uint32_t end = 0;
@@ -370,9 +357,6 @@ private:
 
     Runtime& rt_;
     CodeCache& cache_;
-    const uint8_t* code_;
-    uint32_t size_;
-    uint32_t pos_;
 };
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "host/runtime.h"
 #include "interp/codes.h"
 #include "interp/compiled/code_cache.h"
+#include "interp/compiled/code_reader.h"
 #include "interp/compiled/expression_nodes.h"
 
 namespace ferry::compiled {
@@ -58,9 +59,9 @@ void exactRange(Item& item) {
     item.exact = false;
 }
 
-class ExpressionCompiler {
+class ExpressionCompiler : CodeReader {
 public:
-    ExpressionCompiler(Runtime& rt, CodeCache& cache) : rt_(rt), cache_(cache), code_(rt.code.data()), size_(rt.code.size()) {}
+    ExpressionCompiler(Runtime& rt, CodeCache& cache) : CodeReader(rt.code.data(), rt.code.size(), 0), rt_(rt), cache_(cache) {}
 
     const Expression* compile(uint32_t start, bool directReading, uint32_t& end) {
         pos_ = start;
@@ -137,20 +138,6 @@ public:
     }
 
 private:
-    bool need(uint32_t n) const { return pos_ <= size_ && size_ - pos_ >= n; }
-    uint8_t u8() { return code_[pos_++]; }
-    uint16_t u16() {
-        uint16_t v;
-        std::memcpy(&v, code_ + pos_, 2);
-        pos_ += 2;
-        return v;
-    }
-    int32_t i32() {
-        int32_t v;
-        std::memcpy(&v, code_ + pos_, 4);
-        pos_ += 4;
-        return v;
-    }
 
     static void setText(TextNode& n, const TextFunctions& f) {
         n.eval = f.eval;
@@ -562,9 +549,6 @@ private:
 
     Runtime& rt_;
     CodeCache& cache_;
-    const uint8_t* code_;
-    uint32_t size_;
-    uint32_t pos_ = 0;
     const NumNode* rootIsComparison_ = nullptr;  // the last numeric comparison built
     bool callFree_ = true;
     bool hasCall_ = false;
