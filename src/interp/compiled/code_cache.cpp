@@ -32,25 +32,9 @@ HotKind hotKindOf(Handler h) {
         Handler handler;
         HotKind kind;
     } kinds[] = {
-        {assignGlobalNumber<vtLong>, HotKind::AssignLong},
-        {assignGlobalNumber<vtDouble>, HotKind::AssignDouble},
-        {assignGlobalExact, HotKind::AssignExact},
-        {accumulateGlobalExact, HotKind::AccumulateExact},
-        {accumulateGlobalDouble<tkAdd>, HotKind::AccumulateDouble},
-        {jumpIfFalse, HotKind::JumpIfFalse},
-        {jumpIfComparisonFalse<Leaf::ParamLong, Leaf::Whole>, HotKind::CompareParamWithWhole},
-        {jumpIfComparisonFalse<Leaf::GlobalLong, Leaf::Whole>, HotKind::CompareLongWithWhole},
-        {jump, HotKind::Jump},
-        {nextLoop, HotKind::Next},
-        {setResultNumber, HotKind::SetResult},
-        {setResultOperand<Leaf::ParamLong>, HotKind::SetResultParam},
-        {returnStatement, HotKind::Return},
-        {endRun, HotKind::EndRun},
-        {callStep, HotKind::CallStep},
-        {openingCallStep, HotKind::OpeningCallStep},
-        {callStatementStep, HotKind::CallStatementStep},
-        {afterCallStatement, HotKind::AfterCallStatement},
-        {lastStep, HotKind::LastStep},
+#define FERRY_HOT_ROW(kind, handler) {handler, HotKind::kind},
+        FERRY_HOT_STATEMENTS(FERRY_HOT_ROW)
+#undef FERRY_HOT_ROW
     };
     for (const auto& k : kinds)
         if (k.handler == h) return k.kind;

@@ -29,29 +29,36 @@ struct CallStep;
 // statement ended the run.
 using Handler = const Statement* (*)(Runtime&, const Statement&);
 
-// The handlers the compiled loop carries out in its own body; every other statement is
-// called through its handler.
+// The handlers the compiled loop carries out in its own body (statement_handlers.h), one
+// row each: the kind and the handler. The enum, the cache's handler-to-kind table and the
+// loop's switch are all made from this list; every other statement is called through its
+// handler. A handler with template arguments is in parentheses (a macro argument).
+#define FERRY_HOT_STATEMENTS(X)                                               \
+    X(AssignLong, assignGlobalNumber<vtLong>)                                 \
+    X(AssignDouble, assignGlobalNumber<vtDouble>)                             \
+    X(AssignExact, assignGlobalExact)                                         \
+    X(AccumulateExact, accumulateGlobalExact)                                 \
+    X(AccumulateDouble, accumulateGlobalDouble<tkAdd>)                        \
+    X(JumpIfFalse, jumpIfFalse)                                               \
+    X(CompareParamWithWhole, (jumpIfComparisonFalse<Leaf::ParamLong, Leaf::Whole>)) \
+    X(CompareLongWithWhole, (jumpIfComparisonFalse<Leaf::GlobalLong, Leaf::Whole>)) \
+    X(Jump, jump)                                                             \
+    X(Next, nextLoop)                                                         \
+    X(SetResult, setResultNumber)                                             \
+    X(SetResultParam, setResultOperand<Leaf::ParamLong>)                      \
+    X(Return, returnStatement)                                                \
+    X(EndRun, endRun)                                                         \
+    X(CallStep, callStep)                                                     \
+    X(OpeningCallStep, openingCallStep)                                       \
+    X(CallStatementStep, callStatementStep)                                   \
+    X(AfterCallStatement, afterCallStatement)                                 \
+    X(LastStep, lastStep)
+
 enum class HotKind : uint8_t {
     None,
-    AssignLong,
-    AssignDouble,
-    AssignExact,
-    AccumulateExact,
-    AccumulateDouble,
-    JumpIfFalse,
-    CompareParamWithWhole,
-    CompareLongWithWhole,
-    Jump,
-    Next,
-    SetResult,
-    SetResultParam,
-    Return,
-    EndRun,
-    CallStep,
-    OpeningCallStep,
-    CallStatementStep,
-    AfterCallStatement,
-    LastStep,
+#define FERRY_HOT_KIND(kind, handler) kind,
+    FERRY_HOT_STATEMENTS(FERRY_HOT_KIND)
+#undef FERRY_HOT_KIND
 };
 
 struct Statement {

@@ -1,5 +1,5 @@
 // How compiled nodes and statements read their operands: constants, long and double globals
-// (a global never stored reads as 0), long parameters (rounded) and nodes of their own, as
+// (already in their pools, see Leaf), long parameters (rounded) and nodes of their own, as
 // numbers or, for the integer operators, as integers. Shared by the expression nodes and the
 // statements that read their operands themselves.
 #pragma once
@@ -34,23 +34,32 @@ namespace ferry::compiled {
     raiseInvalidFloatOp();
 }
 
+// Long parameter `slot` of the running routine's frame, rounded.
+[[gnu::always_inline]] inline double longParameter(Runtime& rt, uint8_t slot) {
+    return roundedToLong(numSlot(rt, slotIndex(rt.calls.level - 1, slot)));
+}
+
+// A long global's value, and its remainder by a whole constant (LongModWhole).
+[[gnu::always_inline]] inline int32_t longGlobal(const Operand& o) { return loadInt32(o.pool->data() + o.offset); }
+[[gnu::always_inline]] inline int32_t longRemainder(const Operand& o) { return longGlobal(o) % o.whole; }
+
 template <Leaf L>
 [[gnu::always_inline]] inline double read(Runtime& rt, const Operand& o) {
     if constexpr (L == Leaf::Const || L == Leaf::Whole) {
         return o.constant;
     } else if constexpr (L == Leaf::GlobalLong) {
-        return loadInt32(o.pool->data() + o.offset);  // inside the pool (see Leaf)
+        return longGlobal(o);
     } else if constexpr (L == Leaf::GlobalDouble) {
         double v;
         std::memcpy(&v, o.pool->data() + o.offset, 8);
         return v;
     } else if constexpr (L == Leaf::LongModWhole) {
-        return loadInt32(o.pool->data() + o.offset) % o.whole;  // the divisor is neither 0 nor -1
+        return longRemainder(o);  // the divisor is neither 0 nor -1
     } else if constexpr (L == Leaf::Value) {
         const auto& values = rt.codeCache->stack.values;
         return values[values.size() - o.slot];
     } else if constexpr (L == Leaf::ParamLong) {
-        return roundedToLong(numSlot(rt, slotIndex(rt.calls.level - 1, o.slot)));
+        return longParameter(rt, o.slot);
     } else {
         return o.node->eval(rt, *o.node);
     }
@@ -61,9 +70,9 @@ template <Leaf L>
 template <Leaf L>
 [[gnu::always_inline]] inline auto readForInteger(Runtime& rt, const Operand& o) {
     if constexpr (L == Leaf::GlobalLong) {
-        return loadInt32(o.pool->data() + o.offset);
+        return longGlobal(o);
     } else if constexpr (L == Leaf::LongModWhole) {
-        return loadInt32(o.pool->data() + o.offset) % o.whole;
+        return longRemainder(o);
     } else if constexpr (L == Leaf::Whole) {
         return o.whole;
     } else {
@@ -93,7 +102,7 @@ template <Leaf L>
 // whole numbers below 2^31, exact and finite, so adding the signed constant gives the same
 // number without the node.
 [[gnu::always_inline]] inline double argumentNumber(Runtime& rt, const Argument& a) {
-    if (a.parameterStep) return roundedToLong(numSlot(rt, slotIndex(rt.calls.level - 1, a.fromSlot))) + a.step;
+    if (a.parameterStep) return longParameter(rt, a.fromSlot) + a.step;
     return numberOf(rt, *a.value);
 }
 

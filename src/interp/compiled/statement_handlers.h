@@ -248,25 +248,10 @@ HotKind hotKindOf(Handler h);
 
 [[gnu::always_inline]] inline const Statement* carryOut(Runtime& rt, const Statement& s) {
     switch (s.hot) {
-    case HotKind::AssignLong: return assignGlobalNumber<vtLong>(rt, s);
-    case HotKind::AssignDouble: return assignGlobalNumber<vtDouble>(rt, s);
-    case HotKind::AssignExact: return assignGlobalExact(rt, s);
-    case HotKind::AccumulateExact: return accumulateGlobalExact(rt, s);
-    case HotKind::AccumulateDouble: return accumulateGlobalDouble<tkAdd>(rt, s);
-    case HotKind::JumpIfFalse: return jumpIfFalse(rt, s);
-    case HotKind::CompareParamWithWhole: return jumpIfComparisonFalse<Leaf::ParamLong, Leaf::Whole>(rt, s);
-    case HotKind::CompareLongWithWhole: return jumpIfComparisonFalse<Leaf::GlobalLong, Leaf::Whole>(rt, s);
-    case HotKind::Jump: return jump(rt, s);
-    case HotKind::Next: return nextLoop(rt, s);
-    case HotKind::SetResult: return setResultNumber(rt, s);
-    case HotKind::SetResultParam: return setResultOperand<Leaf::ParamLong>(rt, s);
-    case HotKind::Return: return returnStatement(rt, s);
-    case HotKind::EndRun: return endRun(rt, s);
-    case HotKind::CallStep: return callStep(rt, s);
-    case HotKind::OpeningCallStep: return openingCallStep(rt, s);
-    case HotKind::CallStatementStep: return callStatementStep(rt, s);
-    case HotKind::AfterCallStatement: return afterCallStatement(rt, s);
-    case HotKind::LastStep: return lastStep(rt, s);
+#define FERRY_HOT_CASE(kind, handler) \
+    case HotKind::kind: return handler(rt, s);
+        FERRY_HOT_STATEMENTS(FERRY_HOT_CASE)
+#undef FERRY_HOT_CASE
     case HotKind::None: break;
     }
     return s.handler(rt, s);
