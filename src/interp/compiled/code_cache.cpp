@@ -42,34 +42,74 @@ HotKind hotKindOf(Handler h) {
 }
 
 namespace {
-const Statement endOfRun;
+Statement marker(HotKind kind) {
+    Statement s;
+    s.hot = kind;
+    return s;
+}
+const Statement endOfRun = marker(HotKind::EndOfRun);
 }  // namespace
 
+const Statement kUnlinked = marker(HotKind::Unlinked);
 const Statement* const kEndOfRun = &endOfRun;
 
+namespace {
+
+// A caller's step after its routine's run: not a statement of its own, so nothing is counted.
+[[gnu::always_inline]] inline const Statement* carryStep(Runtime& rt, const Statement& s) {
+    switch (s.hot) {
+#define FERRY_HOT_CASE(kind, handler) \
+    case HotKind::kind: return handler(rt, s);
+        FERRY_HOT_STATEMENTS(FERRY_HOT_CASE)
+#undef FERRY_HOT_CASE
+    default: break;
+    }
+    const Statement* n = s.handler(rt, s);
+    return n != nullptr ? n : &kUnlinked;
+}
+
+}  // namespace
+
+// One switch on the kind of the statement to carry out next, the markers included. A
+// statement of its own first does what the statement loop does at every statement: its
+// position for the error report and the poll countdown.
 bool runCompiled(Runtime& rt, uint32_t& statementPos, size_t base, const Statement* resume) {
     CodeCache& cache = *rt.codeCache;
     CodeStream& c = rt.code;
     const uint32_t size = c.size();
-    const Statement* s;
-    const Statement* n;
+
+    const Statement* s;  // the statement carried out last: the one a lookup links from
+    const Statement* n;  // the statement to carry out next
     if (resume != nullptr) {
-        // A caller's step after its routine's run ended on the interpreter: not a statement
-        // of its own, so nothing is counted.
         s = resume;
-        n = carryOut(rt, *s);
+        n = carryStep(rt, *s);
     } else {
         if (c.pos >= size) return false;
-        s = cache.at(rt, c.pos);
-        if (s == nullptr) return false;
-        // What the statement loop does at every statement, done here the same way.
-        statementPos = s->pos;
-        if (--rt.pollCountdown == 0) [[unlikely]]
-            pollStatementLoop(rt);
-        n = carryOut(rt, *s);
+        n = cache.at(rt, c.pos);
+        if (n == nullptr) return false;
+        s = n;
     }
+#define FERRY_COUNT()                         \
+    s = n;                                    \
+    statementPos = s->pos;                    \
+    if (--rt.pollCountdown == 0) [[unlikely]] \
+        pollStatementLoop(rt)
     for (;;) {
-        if (n == nullptr) {
+        switch (n->hot) {
+#define FERRY_CASE(kind, handler) \
+    case HotKind::kind:           \
+        FERRY_COUNT();            \
+        n = handler(rt, *s);      \
+        continue;
+            FERRY_HOT_STATEMENTS(FERRY_CASE)
+#undef FERRY_CASE
+        case HotKind::None:
+            FERRY_COUNT();
+            n = s->handler(rt, *s);
+            if (n == nullptr) n = &kUnlinked;
+            continue;
+        case HotKind::Unlinked: {
+            // The position the last statement left: its successor, looked up once and linked.
             const uint32_t pos = c.pos;
             if (pos >= size) return false;
             n = cache.at(rt, pos);
@@ -78,19 +118,18 @@ bool runCompiled(Runtime& rt, uint32_t& statementPos, size_t base, const Stateme
                 s->followNext = n;
             else if (pos == s->target)
                 s->followTarget = n;
-        } else if (n == kEndOfRun) [[unlikely]] {
+            continue;
+        }
+        case HotKind::EndOfRun:
             // The run ends; when it is a routine called in this loop, its caller goes on.
             s = popCallFrame(rt, base, statementPos);
             if (s == nullptr) return true;
-            n = carryOut(rt, *s);
+            n = carryStep(rt, *s);
             continue;
         }
-        s = n;
-        statementPos = s->pos;
-        if (--rt.pollCountdown == 0) [[unlikely]]
-            pollStatementLoop(rt);
-        n = carryOut(rt, *s);
+        __builtin_unreachable();
     }
+#undef FERRY_COUNT
 }
 
 }  // namespace ferry::compiled

@@ -25,8 +25,8 @@ struct Statement;
 struct CallStep;
 // Carries out a compiled statement and leaves the code position at the statement to run
 // next. Returns that statement when it is already known (the one after it or the jump
-// target, once seen), null when the position is to be looked up, or kEndOfRun when the
-// statement ended the run.
+// target, once seen), null or &kUnlinked when the position is to be looked up, or kEndOfRun
+// when the statement ended the run.
 using Handler = const Statement* (*)(Runtime&, const Statement&);
 
 // The handlers the compiled loop carries out in its own body (statement_handlers.h), one
@@ -59,7 +59,15 @@ enum class HotKind : uint8_t {
 #define FERRY_HOT_KIND(kind, handler) kind,
     FERRY_HOT_STATEMENTS(FERRY_HOT_KIND)
 #undef FERRY_HOT_KIND
+    // Not statements: the two markers a handler returns instead of the statement to run next
+    // (kUnlinked, kEndOfRun), kinds of their own so that the loop dispatches on them too.
+    Unlinked,
+    EndOfRun,
 };
+
+// What a handler returns when the statement it goes on with has not been looked up yet: the
+// follow links start at it.
+extern const Statement kUnlinked;
 
 struct Statement {
     Handler handler = nullptr;
@@ -84,8 +92,8 @@ struct Statement {
     bool closesEvaluation = false;
     // The compiled statements at `next` and `target`, linked on first arrival so that
     // straight-line code and loops chain without lookups.
-    mutable const Statement* followNext = nullptr;
-    mutable const Statement* followTarget = nullptr;
+    mutable const Statement* followNext = &kUnlinked;
+    mutable const Statement* followTarget = &kUnlinked;
 };
 
 // One call of a statement whose calls run in the loop: the operands read into the value stack

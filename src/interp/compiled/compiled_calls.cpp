@@ -101,7 +101,7 @@ public:
         final.handler = lastStep;
         final.values = static_cast<uint8_t>(count);
         final.closesEvaluation = e.guarded;
-        final.followNext = final.followTarget = nullptr;
+        final.followNext = final.followTarget = &kUnlinked;
 
         const Statement* resume = &final;
         const Statement* first = nullptr;

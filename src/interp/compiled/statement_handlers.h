@@ -234,27 +234,20 @@ template <Leaf L>
 // The last step: the statement's own handler, on the expression that reads the value stack.
 [[gnu::always_inline]] inline const Statement* lastStep(Runtime& rt, const Statement& s) {
     // A function's result (return f(n - 1) + f(n - 2)) is the common one: carried out here.
-    const Statement* n = s.inner == setResultNumber ? setResultNumber(rt, s) : s.inner(rt, s);
+    const Statement* n;
+    if (s.inner == setResultNumber) {
+        n = setResultNumber(rt, s);
+    } else {
+        n = s.inner(rt, s);
+        if (n == nullptr) n = &kUnlinked;  // a handler called through its address may return null
+    }
     auto& values = rt.codeCache->stack.values;
     values.shrinkTo(values.size() - s.values);
     if (s.closesEvaluation) --rt.nesting;
     return n;
 }
 
-// --- carrying a statement out ---
-
 // The kind of a statement with handler `h` (CodeCache sets it on every statement it makes).
 HotKind hotKindOf(Handler h);
-
-[[gnu::always_inline]] inline const Statement* carryOut(Runtime& rt, const Statement& s) {
-    switch (s.hot) {
-#define FERRY_HOT_CASE(kind, handler) \
-    case HotKind::kind: return handler(rt, s);
-        FERRY_HOT_STATEMENTS(FERRY_HOT_CASE)
-#undef FERRY_HOT_CASE
-    case HotKind::None: break;
-    }
-    return s.handler(rt, s);
-}
 
 }  // namespace ferry::compiled
