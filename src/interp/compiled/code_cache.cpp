@@ -41,16 +41,18 @@ HotKind hotKindOf(Handler h) {
     return HotKind::None;
 }
 
+// The markers are constants: where a handler returns one, the compiler knows its kind and
+// goes straight to the loop's case for it.
 namespace {
-Statement marker(HotKind kind) {
+constexpr Statement marker(HotKind kind) {
     Statement s;
     s.hot = kind;
     return s;
 }
-const Statement endOfRun = marker(HotKind::EndOfRun);
+constinit const Statement endOfRun = marker(HotKind::EndOfRun);
 }  // namespace
 
-const Statement kUnlinked = marker(HotKind::Unlinked);
+constinit const Statement kUnlinked = marker(HotKind::Unlinked);
 const Statement* const kEndOfRun = &endOfRun;
 
 namespace {

@@ -52,7 +52,8 @@ using Handler = const Statement* (*)(Runtime&, const Statement&);
     X(OpeningCallStep, openingCallStep)                                       \
     X(CallStatementStep, callStatementStep)                                   \
     X(AfterCallStatement, afterCallStatement)                                 \
-    X(LastStep, lastStep)
+    X(LastStep, lastStep)                                                     \
+    X(LastStepResultSum, lastStepResultSum)
 
 enum class HotKind : uint8_t {
     None,

@@ -59,6 +59,12 @@ bool isCall(const NumNode& n) { return n.eval == kNodes.call && n.call != nullpt
 bool isBinary(const NumNode& n) { return n.eval != nullptr && n.eval == binaryFunction(n.token, n.a.leaf, n.b.leaf); }
 bool isUnary(const NumNode& n) { return n.eval == unaryFunction(tkNegate) || n.eval == unaryFunction(tkNot); }
 
+// The sum of two values read back from the value stack (after inlineValue).
+bool isValueSum(const NumNode& n) {
+    return n.token == tkAdd && n.a.leaf == Leaf::Value && n.b.leaf == Leaf::Value &&
+           n.eval == binaryFunction(tkAdd, Leaf::Value, Leaf::Value);
+}
+
 // Whether the operand holds a call under operators this file knows.
 bool holdsCall(const Operand& o) {
     if (o.leaf != Leaf::Node) return false;
@@ -98,7 +104,7 @@ public:
         final = s;
         final.e[0] = &rest;
         final.inner = s.handler;
-        final.handler = lastStep;
+        final.handler = isValueSum(*last.node) && s.handler == setResultNumber ? lastStepResultSum : lastStep;
         final.values = static_cast<uint8_t>(count);
         final.closesEvaluation = e.guarded;
         final.followNext = final.followTarget = &kUnlinked;

@@ -247,6 +247,21 @@ template <Leaf L>
     return n;
 }
 
+// The last step of a function result that adds two call results (`Return f(a) + f(b)`):
+// the sum read from the value stack in place, without the expression's node.
+[[gnu::always_inline]] inline const Statement* lastStepResultSum(Runtime& rt, const Statement& s) {
+    const NumNode& n = *s.e[0]->number;
+    auto& values = rt.codeCache->stack.values;
+    const size_t top = values.size();
+    const double v = arithmetic(tkAdd, values[top - n.a.slot], values[top - n.b.slot]);
+    CallState& cs = rt.calls;
+    cs.resultKind = kindNumber;
+    cs.resultNumber = v;
+    values.shrinkTo(top - s.values);
+    if (s.closesEvaluation) --rt.nesting;
+    return goNext(rt, s);
+}
+
 // The kind of a statement with handler `h` (CodeCache sets it on every statement it makes).
 HotKind hotKindOf(Handler h);
 
