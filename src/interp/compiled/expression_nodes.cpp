@@ -41,9 +41,7 @@ double binary(Runtime& rt, const NumNode& n) {
         if constexpr (B == Leaf::Whole) return checkedOp(a / b, a, b);  // never a zero divisor
         return divideNumbers(a, b);
     } else {
-        if (std::isnan(a) || std::isnan(b)) [[unlikely]]
-            raiseNaNComparison(rt, n);
-        return compareResult(T, a, b);
+        return comparison(rt, n, T, a, b);
     }
 }
 

@@ -4,10 +4,12 @@
 // statements that read their operands themselves.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
 #include "expr/convert.h"
+#include "expr/number_operators.h"
 #include "host/runtime.h"
 #include "interp/calls.h"
 #include "interp/compiled/code_cache.h"
@@ -97,6 +99,14 @@ template <Leaf L>
 // A comparison with a NaN raises. When the interpreter read the expression directly, it
 // evaluates it again as a nested evaluation before raising, which the nesting guard counts.
 [[noreturn, gnu::cold]] void raiseNaNComparison(Runtime& rt, const NumNode& n);
+
+// The -1 or 0 of comparison node `n` (operator `token`) on its two numbers, read in order; a
+// NaN raises, as it does for the evaluator.
+[[gnu::always_inline]] inline double comparison(Runtime& rt, const NumNode& n, uint8_t token, double a, double b) {
+    if (std::isnan(a) || std::isnan(b)) [[unlikely]]
+        raiseNaNComparison(rt, n);
+    return compareResult(token, a, b);
+}
 
 // A numeric argument by value. A parameter step is the node's sum or difference of two
 // whole numbers below 2^31, exact and finite, so adding the signed constant gives the same

@@ -89,11 +89,15 @@ template <uint8_t T>
     return goNext(rt, s);
 }
 
-[[gnu::always_inline]] inline const Statement* setResultNumber(Runtime& rt, const Statement& s) {
-    const double v = numberOf(rt, *s.e[0]);
+// The function result holder takes a number.
+[[gnu::always_inline]] inline void holdNumberResult(Runtime& rt, double v) {
     CallState& cs = rt.calls;
     cs.resultKind = kindNumber;
     cs.resultNumber = v;
+}
+
+[[gnu::always_inline]] inline const Statement* setResultNumber(Runtime& rt, const Statement& s) {
+    holdNumberResult(rt, numberOf(rt, *s.e[0]));
     return goNext(rt, s);
 }
 
@@ -130,9 +134,7 @@ template <Leaf A, Leaf B>
     const NumNode& n = *e.number;
     const double a = read<A>(rt, n.a);
     const double b = read<B>(rt, n.b);
-    if (std::isnan(a) || std::isnan(b)) [[unlikely]]
-        raiseNaNComparison(rt, n);
-    return compareResult(n.token, a, b) != 0 ? goNext(rt, s) : goTarget(rt, s);
+    return comparison(rt, n, n.token, a, b) != 0 ? goNext(rt, s) : goTarget(rt, s);
 }
 
 // v = v + x and v = v - x for a double global v (in its pool): the root's left operand is
@@ -168,10 +170,7 @@ template <Leaf L>
 [[gnu::always_inline]] inline const Statement* setResultOperand(Runtime& rt, const Statement& s) {
     const Expression& e = *s.e[0];
     checkLevel(rt, e);
-    const double v = read<L>(rt, e.number->a);
-    CallState& cs = rt.calls;
-    cs.resultKind = kindNumber;
-    cs.resultNumber = v;
+    holdNumberResult(rt, read<L>(rt, e.number->a));
     return goNext(rt, s);
 }
 
@@ -253,10 +252,7 @@ template <Leaf L>
     const NumNode& n = *s.e[0]->number;
     auto& values = rt.codeCache->stack.values;
     const size_t top = values.size();
-    const double v = arithmetic(tkAdd, values[top - n.a.slot], values[top - n.b.slot]);
-    CallState& cs = rt.calls;
-    cs.resultKind = kindNumber;
-    cs.resultNumber = v;
+    holdNumberResult(rt, arithmetic(tkAdd, values[top - n.a.slot], values[top - n.b.slot]));
     values.shrinkTo(top - s.values);
     if (s.closesEvaluation) --rt.nesting;
     return goNext(rt, s);
