@@ -6,11 +6,19 @@ workload prints the same checksum line, then times them interleaved (each round 
 version of every workload once, in a shuffled order) and prints the medians and the ratios Ferry/Lua and
 Ferry/Python. A measurement, not a test: nothing here fails on a time.
 
-usage: bench/run.py [--rounds N] [--only w1,w2,...] [--ferry build/ferry]
+The time of a run is the processor time the child used (user + system, from the kernel's
+accounting of its children) unless `--clock wall` asks for wall-clock time. The processor
+time leaves out the time a run waits while other processes of this machine have its
+processor; it still grows when the host behind a virtual machine is busy, so on a shared
+machine both measures move by tens of percent from one minute to the next, and only ratios
+within one interleaved run compare.
+
+usage: bench/run.py [--rounds N] [--only w1,w2,...] [--ferry build/ferry] [--clock cpu|wall]
 """
 import argparse
 import os
 import random
+import resource
 import shutil
 import statistics
 import subprocess
@@ -43,13 +51,23 @@ def build_ferry(ferry, name, out_dir):
     return [str(exe)]
 
 
+CLOCK = "cpu"
+
+
+def children_cpu():
+    u = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return u.ru_utime + u.ru_stime
+
+
 def timed(cmd):
+    cpu = children_cpu()
     start = time.perf_counter()
     r = subprocess.run(cmd, capture_output=True)
     elapsed = time.perf_counter() - start
+    cpu = children_cpu() - cpu
     if r.returncode != 0:
         raise SystemExit(f"{' '.join(cmd)} failed: {r.stderr.decode(errors='replace')}")
-    return elapsed, r.stdout.decode(errors="replace").replace("\r\n", "\n").strip()
+    return (cpu if CLOCK == "cpu" else elapsed), r.stdout.decode(errors="replace").replace("\r\n", "\n").strip()
 
 
 def main():
@@ -57,7 +75,10 @@ def main():
     ap.add_argument("--rounds", type=int, default=3)
     ap.add_argument("--only", default="")
     ap.add_argument("--ferry", default=str(ROOT / "build" / "ferry"))
+    ap.add_argument("--clock", choices=["cpu", "wall"], default="cpu")
     a = ap.parse_args()
+    global CLOCK
+    CLOCK = a.clock
     lua = shutil.which("lua5.4")
     python = shutil.which("python3")
     if not lua or not python:
@@ -109,7 +130,8 @@ def main():
     for label, _, _ in cases:
         f, l, p = med[(label, "ferry")], med[(label, "lua")], med[(label, "python")]
         print(f"{label:10} {f:9.4f} {l:9.4f} {p:9.4f} {f / l:10.2f} {f / p:13.2f}")
-    print(f"(medians of {a.rounds} interleaved rounds on {os.cpu_count()} cores)")
+    clock = "processor time (user + system)" if CLOCK == "cpu" else "wall-clock time"
+    print(f"(medians of {a.rounds} interleaved rounds on {os.cpu_count()} cores, {clock})")
 
 
 if __name__ == "__main__":
