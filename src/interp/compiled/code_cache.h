@@ -31,7 +31,7 @@ using Handler = const Statement* (*)(Runtime&, const Statement&);
 
 // The handlers the compiled loop carries out in its own body (statement_handlers.h), one
 // row each: the kind and the handler. The enum, the cache's handler-to-kind table and the
-// loop's switch are all made from this list; every other statement is called through its
+// loop's two switches are all made from this list; every other statement is called through its
 // handler. A handler with template arguments is in parentheses (a macro argument).
 #define FERRY_HOT_STATEMENTS(X)                                               \
     X(AssignLong, assignGlobalNumber<vtLong>)                                 \

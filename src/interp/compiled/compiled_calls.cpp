@@ -59,11 +59,9 @@ bool isCall(const NumNode& n) { return n.eval == kNodes.call && n.call != nullpt
 bool isBinary(const NumNode& n) { return n.eval != nullptr && n.eval == binaryFunction(n.token, n.a.leaf, n.b.leaf); }
 bool isUnary(const NumNode& n) { return n.eval == unaryFunction(tkNegate) || n.eval == unaryFunction(tkNot); }
 
-// The sum of two values read back from the value stack (after inlineValue).
-bool isValueSum(const NumNode& n) {
-    return n.token == tkAdd && n.a.leaf == Leaf::Value && n.b.leaf == Leaf::Value &&
-           n.eval == binaryFunction(tkAdd, Leaf::Value, Leaf::Value);
-}
+// The sum of two values read back from the value stack (after inlineValue): the node that
+// adds two Value leaves.
+bool isValueSum(const NumNode& n) { return n.eval != nullptr && n.eval == binaryFunction(tkAdd, Leaf::Value, Leaf::Value); }
 
 // Whether the operand holds a call under operators this file knows.
 bool holdsCall(const Operand& o) {

@@ -4,7 +4,6 @@
 // stays with the interpreter.
 #include <array>
 #include <cmath>
-#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -201,7 +200,7 @@ public:
         : CodeReader(rt.code.data(), rt.code.size(), pos), rt_(rt), cache_(cache) {}
 
     const Statement* compile() {
-        const uint8_t op = code_[pos_++];
+        const uint8_t op = u8();
         // The statement loop carries out no statement whose opcode is the last byte.
         if (pos_ >= size_) return nullptr;
         switch (op) {
@@ -213,7 +212,7 @@ public:
         case opStatement: break;
         default: return nullptr;
         }
-        const uint8_t code = code_[pos_++];
+        const uint8_t code = u8();
         switch (code) {
         case stJumpIfFalse: {
             Statement& s = cache_.newStatement();
@@ -242,7 +241,6 @@ public:
     }
 
 private:
-
     const Expression* expression(bool directReading) {
         uint32_t end = 0;
         const Expression* e = compileExpression(rt_, cache_, pos_, directReading, end);

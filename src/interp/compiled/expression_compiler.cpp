@@ -70,7 +70,7 @@ public:
         uint32_t seq = 0;
         for (;;) {
             if (pos_ >= size_) return nullptr;  // the end of the code ends it: left to the interpreter
-            const uint8_t t = code_[pos_++];
+            const uint8_t t = u8();
             if (t == tkEnd) break;
             if (pos_ >= size_) return nullptr;
             const uint32_t number = seq++;
@@ -138,7 +138,6 @@ public:
     }
 
 private:
-
     static void setText(TextNode& n, const TextFunctions& f) {
         n.eval = f.eval;
         n.view = f.view;
@@ -423,7 +422,6 @@ public:
     }
 
 private:
-
     // An argument read directly that is a long parameter plus or minus a whole constant.
     static void markParameterStep(Argument& a) {
         if (a.value->text || a.value->guarded) return;

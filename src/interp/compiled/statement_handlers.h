@@ -230,9 +230,17 @@ template <Leaf L>
 // After a call statement's routine: the statement after the call.
 [[gnu::always_inline]] inline const Statement* afterCallStatement(Runtime& rt, const Statement& s) { return goNext(rt, s); }
 
+// What every last step does after its statement's work: drops the values its calls left and
+// ends the nested evaluation its first step opened.
+[[gnu::always_inline]] inline void closeLastStep(Runtime& rt, const Statement& s) {
+    auto& values = rt.codeCache->stack.values;
+    values.shrinkTo(values.size() - s.values);
+    if (s.closesEvaluation) --rt.nesting;
+}
+
 // The last step: the statement's own handler, on the expression that reads the value stack.
 [[gnu::always_inline]] inline const Statement* lastStep(Runtime& rt, const Statement& s) {
-    // A function's result (return f(n - 1) + f(n - 2)) is the common one: carried out here.
+    // A function's result is the common one: carried out here.
     const Statement* n;
     if (s.inner == setResultNumber) {
         n = setResultNumber(rt, s);
@@ -240,9 +248,7 @@ template <Leaf L>
         n = s.inner(rt, s);
         if (n == nullptr) n = &kUnlinked;  // a handler called through its address may return null
     }
-    auto& values = rt.codeCache->stack.values;
-    values.shrinkTo(values.size() - s.values);
-    if (s.closesEvaluation) --rt.nesting;
+    closeLastStep(rt, s);
     return n;
 }
 
@@ -250,11 +256,8 @@ template <Leaf L>
 // the sum read from the value stack in place, without the expression's node.
 [[gnu::always_inline]] inline const Statement* lastStepResultSum(Runtime& rt, const Statement& s) {
     const NumNode& n = *s.e[0]->number;
-    auto& values = rt.codeCache->stack.values;
-    const size_t top = values.size();
-    holdNumberResult(rt, arithmetic(tkAdd, values[top - n.a.slot], values[top - n.b.slot]));
-    values.shrinkTo(top - s.values);
-    if (s.closesEvaluation) --rt.nesting;
+    holdNumberResult(rt, arithmetic(tkAdd, read<Leaf::Value>(rt, n.a), read<Leaf::Value>(rt, n.b)));
+    closeLastStep(rt, s);
     return goNext(rt, s);
 }
 
