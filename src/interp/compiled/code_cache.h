@@ -49,7 +49,9 @@ using Handler = const Statement* (*)(Runtime&, const Statement&);
     X(Return, returnStatement)                                                \
     X(EndRun, endRun)                                                         \
     X(CallStep, callStep)                                                     \
-    X(OpeningCallStep, openingCallStep)                                       \
+    X(CallStepOneNumber, callStepOneNumber)                                   \
+    X(OpeningCallStep, openingCallStep<>)                                     \
+    X(OpeningCallStepOneNumber, openingCallStep<true>)                        \
     X(CallStatementStep, callStatementStep)                                   \
     X(AfterCallStatement, afterCallStatement)                                 \
     X(LastStep, lastStep)                                                     \

@@ -112,7 +112,11 @@ public:
         for (size_t i = steps_.size(); i-- > 0;) {
             steps_[i]->resume = resume;
             Statement& step = stepStatement(s.pos, *steps_[i]);
-            step.handler = i == 0 && e.guarded ? openingCallStep : callStep;
+            const bool single = callsOneNumber(*steps_[i]);
+            if (i == 0 && e.guarded)
+                step.handler = single ? openingCallStep<true> : openingCallStep<>;
+            else
+                step.handler = single ? callStepOneNumber : callStep;
             resume = first = &step;
         }
         return first;

@@ -177,25 +177,32 @@ template <Leaf L>
 // --- the steps of calls in the loop (compiled_calls.cpp splits statements into them) ---
 
 // Reads what comes before the call, fills the frame, enters the routine and pushes the
-// record; returns the routine's first statement when already linked.
+// record; returns the routine's first statement when already linked. `SingleNumber`: the
+// step reads nothing before the call and passes one number by value (callsOneNumber).
+template <bool SingleNumber = false>
 [[gnu::always_inline]] inline const Statement* makeCall(Runtime& rt, const Statement& s, bool delivers) {
     const CallStep& step = *s.step;
     CallStack& stack = rt.codeCache->stack;
-    for (const NumNode* b : step.before) {
-        const double v = b->eval(rt, *b);
-        stack.values.push_back(v);
-    }
     const CallSite& site = *step.site;
     CallState& cs = rt.calls;
-    if (site.numbersOnly) {
-        const int first = slotIndex(cs.level, 0);
-        const size_t n = site.args.size();
-        for (size_t i = 0; i < n; ++i) {
-            const double v = argumentNumber(rt, site.args[i]);
-            slotForWrite(cs.numSlots, first + static_cast<int>(i)) = v;
-        }
+    if constexpr (SingleNumber) {
+        const double v = argumentNumber(rt, site.args[0]);
+        slotForWrite(cs.numSlots, slotIndex(cs.level, 0)) = v;
     } else {
-        fillArguments(rt, site);
+        for (const NumNode* b : step.before) {
+            const double v = b->eval(rt, *b);
+            stack.values.push_back(v);
+        }
+        if (site.numbersOnly) {
+            const int first = slotIndex(cs.level, 0);
+            const size_t n = site.args.size();
+            for (size_t i = 0; i < n; ++i) {
+                const double v = argumentNumber(rt, site.args[i]);
+                slotForWrite(cs.numSlots, first + static_cast<int>(i)) = v;
+            }
+        } else {
+            fillArguments(rt, site);
+        }
     }
     // Entering the routine as enterRoutine does, with its first statement's position known.
     const uint32_t continuation = site.continuation;
@@ -216,13 +223,23 @@ template <Leaf L>
 
 [[gnu::always_inline]] inline const Statement* callStep(Runtime& rt, const Statement& s) { return makeCall(rt, s, true); }
 
+// Whether a step can take makeCall's single-number path.
+inline bool callsOneNumber(const CallStep& step) {
+    return step.before.empty() && step.site->numbersOnly && step.site->args.size() == 1;
+}
+// A call step with one number by value and nothing read before it (`f(n - 1)`).
+[[gnu::always_inline]] inline const Statement* callStepOneNumber(Runtime& rt, const Statement& s) {
+    return makeCall<true>(rt, s, true);
+}
+
 // The first step of a statement whose expression the interpreter evaluates as a nested
 // evaluation: its level is counted from here to the last step.
+template <bool SingleNumber = false>
 [[gnu::always_inline]] inline const Statement* openingCallStep(Runtime& rt, const Statement& s) {
     if (rt.nesting >= rt.maxNesting) [[unlikely]]
         raiseNestingTooDeep(rt);
     ++rt.nesting;
-    return makeCall(rt, s, true);
+    return makeCall<SingleNumber>(rt, s, true);
 }
 
 [[gnu::always_inline]] inline const Statement* callStatementStep(Runtime& rt, const Statement& s) { return makeCall(rt, s, false); }
