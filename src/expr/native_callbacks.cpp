@@ -53,7 +53,7 @@ int32_t runHandlers(CallbackEntries::Impl::Entry& e, const int32_t* argv) {
     } catch (...) {
         rt.code.pos = position;
         cs.level = level;
-        cs.returnStack.resize(returns);
+        if (cs.returnStack.size() > returns) cs.returnStack.shrinkTo(returns);
         return 0;
     }
 }

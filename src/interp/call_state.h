@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "interp/record_stack.h"
+
 namespace ferry {
 
 constexpr int kSlotsPerFrame = 11;
@@ -28,7 +30,7 @@ struct CallState {
     std::vector<std::string> strSlots = std::vector<std::string>(kInitialSlots);
     std::vector<RefSlot> refSlots = std::vector<RefSlot>(kInitialSlots);
 
-    std::vector<int32_t> returnStack;
+    RecordStack<int32_t> returnStack;
     // Every call level up to this one has its frame in the slot stores (a lower bound, since
     // the stores only grow): a call to a level seen before compares one number.
     int32_t readyLevel = 0;

@@ -32,7 +32,7 @@ bool runEventHandler(Runtime& rt, uint32_t address, std::initializer_list<EventP
         // statement working.
         rt.code.seek(position);
         cs.level = g;
-        if (cs.returnStack.size() > returns) cs.returnStack.resize(returns);
+        if (cs.returnStack.size() > returns) cs.returnStack.shrinkTo(returns);
         return false;
     }
 }

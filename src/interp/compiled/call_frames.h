@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "interp/compiled/cache_allocator.h"
-#include "interp/compiled/record_stack.h"
+#include "interp/record_stack.h"
 
 namespace ferry {
 

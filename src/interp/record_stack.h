@@ -1,5 +1,5 @@
-// A growable stack of plain records with an inline push, for the compiled calls' frame
-// records and values.
+// A growable stack of plain records with an inline push: the return-position stack, and the
+// compiled calls' frame records and values.
 #pragma once
 
 #include <cstddef>
@@ -7,11 +7,11 @@
 #include <new>
 #include <type_traits>
 
-namespace ferry::compiled {
+namespace ferry {
 
 // A stack of plain records that grows by doubling: pushing is a compare and a store, small
-// enough for the compiled statement loop to carry out inline (a vector's push is not inlined
-// there). For trivially copyable records only.
+// enough for the compiled statement loop to carry out inline (a vector's push is not always
+// inlined there). For trivially copyable records only.
 template <typename T>
 class RecordStack {
     static_assert(std::is_trivially_copyable_v<T>);
@@ -31,6 +31,7 @@ public:
     T& operator[](size_t i) { return data_[i]; }
     const T& operator[](size_t i) const { return data_[i]; }
     size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
     // Drops the records above the first n (n no more than the size).
     [[gnu::always_inline]] void shrinkTo(size_t n) { size_ = n; }
 
@@ -46,4 +47,4 @@ private:
     size_t size_ = 0, capacity_ = 0;
 };
 
-}  // namespace ferry::compiled
+}  // namespace ferry
