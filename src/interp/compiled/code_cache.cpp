@@ -11,19 +11,50 @@ namespace ferry::compiled {
 
 void CodeCache::FreeEntries::operator()(const Statement** p) const { std::free(p); }
 
-CodeCache::CodeCache(uint32_t codeSize) {
+CodeCache::CodeCache(uint32_t codeSize) : codeSize_(codeSize) {
     // Zeroed by calloc: pages of the table that no run reaches are never touched.
     entries_ = static_cast<const Statement**>(std::calloc(static_cast<size_t>(codeSize) + 1, sizeof(Statement*)));
     if (entries_ == nullptr) throw std::bad_alloc();
     entriesOwner_.reset(entries_);
 }
 
+namespace {
+
+// The kind a statement of kind `kind` takes when a return follows it; None for the others.
+HotKind returningKind(HotKind kind) {
+    static const struct {
+        HotKind alone, returning;
+    } kinds[] = {
+#define FERRY_RETURNING_ROW(kind, handler) {hotKindOf(handler), HotKind::kind},
+        FERRY_RETURNING_STATEMENTS(FERRY_RETURNING_ROW)
+#undef FERRY_RETURNING_ROW
+    };
+    for (const auto& k : kinds)
+        if (k.alone == kind) return k.returning;
+    return HotKind::None;
+}
+
+}  // namespace
+
 const Statement* CodeCache::compileAt(Runtime& rt, uint32_t pos) {
     const size_t made = statements_.size();
     const Statement* s = compileStatement(rt, *this, pos);
     // Every statement the compiler made (the statement, its call steps) learns whether the
     // loop carries it out in its own body.
-    for (size_t i = made; i < statements_.size(); ++i) statements_[i].hot = hotKindOf(statements_[i].handler);
+    const size_t end = statements_.size();
+    for (size_t i = made; i < end; ++i) statements_[i].hot = hotKindOf(statements_[i].handler);
+    // A statement that sets the function result and is followed by a return takes its kind
+    // that carries the return out too (compiling the return first, which makes statements of
+    // its own).
+    for (size_t i = made; i < end; ++i) {
+        Statement& st = statements_[i];
+        const HotKind fused = returningKind(st.hot);
+        if (fused == HotKind::None || st.next >= codeSize_) continue;
+        const Statement* after = at(rt, st.next);
+        if (after == nullptr || after->hot != HotKind::Return) continue;
+        st.returnNext = after->next;
+        st.hot = fused;
+    }
     return s != nullptr ? s : &interpreted_;
 }
 
@@ -58,11 +89,14 @@ const Statement* const kEndOfRun = &endOfRun;
 namespace {
 
 // A caller's step after its routine's run: not a statement of its own, so nothing is counted.
+// A step that sets the result before a return goes on with the return as a statement of its
+// own (its follow link).
 [[gnu::always_inline]] inline const Statement* carryStep(Runtime& rt, const Statement& s) {
     switch (s.hot) {
 #define FERRY_HOT_CASE(kind, handler) \
     case HotKind::kind: return handler(rt, s);
         FERRY_HOT_STATEMENTS(FERRY_HOT_CASE)
+        FERRY_RETURNING_STATEMENTS(FERRY_HOT_CASE)
 #undef FERRY_HOT_CASE
     default: break;
     }
@@ -105,6 +139,17 @@ bool runCompiled(Runtime& rt, uint32_t& statementPos, size_t base, const Stateme
         continue;
             FERRY_HOT_STATEMENTS(FERRY_CASE)
 #undef FERRY_CASE
+#define FERRY_RETURNING_CASE(kind, handler) \
+    case HotKind::kind:                     \
+        FERRY_COUNT();                      \
+        handler(rt, *s);                    \
+        goto returnAfter;
+// A caller's step (not counted, as in carryStep).
+#define FERRY_RETURNING_CASE_UNCOUNTED(kind, handler) \
+    case HotKind::kind:                               \
+        handler(rt, *s);                              \
+        goto returnAfter;
+            FERRY_RETURNING_STATEMENTS(FERRY_RETURNING_CASE)
         case HotKind::None:
             FERRY_COUNT();
             n = s->handler(rt, *s);
@@ -123,14 +168,28 @@ bool runCompiled(Runtime& rt, uint32_t& statementPos, size_t base, const Stateme
             continue;
         }
         case HotKind::EndOfRun:
+        endOfRun:
             // The run ends; when it is a routine called in this loop, its caller goes on.
             s = popCallFrame(rt, base, statementPos);
             if (s == nullptr) return true;
-            n = carryStep(rt, *s);
-            continue;
+            switch (s->hot) {
+                FERRY_RETURNING_STATEMENTS(FERRY_RETURNING_CASE_UNCOUNTED)
+            default: n = carryStep(rt, *s); continue;
+            }
         }
         __builtin_unreachable();
+    returnAfter:
+        // The function result is set (by statement s) and the return after it comes next:
+        // counted as a statement, then carried out as returnStatement does.
+        statementPos = s->next;
+        if (--rt.pollCountdown == 0) [[unlikely]]
+            pollStatementLoop(rt);
+        rt.code.pos = s->returnNext;
+        execReturn(rt);
+        goto endOfRun;
     }
+#undef FERRY_RETURNING_CASE
+#undef FERRY_RETURNING_CASE_UNCOUNTED
 #undef FERRY_COUNT
 }
 

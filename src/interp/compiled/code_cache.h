@@ -57,10 +57,20 @@ using Handler = const Statement* (*)(Runtime&, const Statement&);
     X(LastStep, lastStep)                                                     \
     X(LastStepResultSum, lastStepResultSum)
 
+// Statements that set the function result, each with a kind of its own for when a return
+// follows it: the loop then carries out the return in the same case, counted as a statement
+// of its own, without dispatching on it (`returnNext` holds the position after the return).
+// A row names the kind and the handler of the statement before the return.
+#define FERRY_RETURNING_STATEMENTS(X)                          \
+    X(SetResultReturn, setResultNumber)                        \
+    X(SetResultParamReturn, setResultOperand<Leaf::ParamLong>) \
+    X(LastStepResultSumReturn, lastStepResultSum)
+
 enum class HotKind : uint8_t {
     None,
 #define FERRY_HOT_KIND(kind, handler) kind,
     FERRY_HOT_STATEMENTS(FERRY_HOT_KIND)
+    FERRY_RETURNING_STATEMENTS(FERRY_HOT_KIND)
 #undef FERRY_HOT_KIND
     // Not statements: the two markers a handler returns instead of the statement to run next
     // (kUnlinked, kEndOfRun), kinds of their own so that the loop dispatches on them too.
@@ -78,6 +88,7 @@ struct Statement {
     uint32_t pos = 0;     // where the statement starts
     uint32_t next = 0;    // the position after the statement
     uint32_t target = 0;  // jumps: where the jump lands (already limited to the code)
+    uint32_t returnNext = 0;  // a result followed by a return: the position after the return
     uint8_t type = 0;     // variable type
     uint8_t scope = 0;    // counting loops: 1 global
     uint16_t index = 0;   // variable index
@@ -145,6 +156,8 @@ public:
 
 private:
     const Statement* compileAt(Runtime& rt, uint32_t pos);
+
+    uint32_t codeSize_;
 
     struct FreeEntries {
         void operator()(const Statement** p) const;
