@@ -4,6 +4,7 @@
 // moves back when it returns.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "expr/eval_frame.h"
@@ -77,7 +78,9 @@ inline int slotIndex(int frame, int slot) { return 11 * frame + slot; }
 // as zero, a missing string slot is a list index error.
 [[gnu::always_inline]] inline double numSlot(Runtime& rt, int index) {
     const auto& v = rt.calls.numSlots;
-    return index >= 0 && static_cast<size_t>(index) < v.size() ? v[static_cast<size_t>(index)] : 0.0;
+    // A negative index converts to a size beyond every store: one comparison tests both ends.
+    const auto at = static_cast<size_t>(static_cast<ptrdiff_t>(index));
+    return at < v.size() ? v[at] : 0.0;
 }
 const std::string& strSlot(Runtime& rt, int index);
 uint16_t refSlotIndex(Runtime& rt, int index);
