@@ -29,6 +29,16 @@ struct CallStep;
 // when the statement ended the run.
 using Handler = const Statement* (*)(Runtime&, const Statement&);
 
+// The jumps on a comparison of leaves A and B, one for each comparison token (the rows of
+// FERRY_HOT_STATEMENTS below), so that the comparison is a single one.
+#define FERRY_COMPARISON_JUMPS(X, name, A, B)                    \
+    X(name##Equal, (jumpIfComparisonFalse<A, B, tkEqual>))         \
+    X(name##NotEqual, (jumpIfComparisonFalse<A, B, tkNotEqual>))   \
+    X(name##Greater, (jumpIfComparisonFalse<A, B, tkGreater>))     \
+    X(name##Less, (jumpIfComparisonFalse<A, B, tkLess>))           \
+    X(name##GreaterEqual, (jumpIfComparisonFalse<A, B, tkGreaterEqual>)) \
+    X(name##LessEqual, (jumpIfComparisonFalse<A, B, tkLessEqual>))
+
 // The handlers the compiled loop carries out in its own body (statement_handlers.h), one
 // row each: the kind and the handler. The enum, the cache's handler-to-kind table and the
 // loop's two switches are all made from this list; every other statement is called through its
@@ -40,8 +50,8 @@ using Handler = const Statement* (*)(Runtime&, const Statement&);
     X(AccumulateExact, accumulateGlobalExact)                                 \
     X(AccumulateDouble, accumulateGlobalDouble<tkAdd>)                        \
     X(JumpIfFalse, jumpIfFalse)                                               \
-    X(CompareParamWithWhole, (jumpIfComparisonFalse<Leaf::ParamLong, Leaf::Whole>)) \
-    X(CompareLongWithWhole, (jumpIfComparisonFalse<Leaf::GlobalLong, Leaf::Whole>)) \
+    FERRY_COMPARISON_JUMPS(X, CompareParamWithWhole, Leaf::ParamLong, Leaf::Whole) \
+    FERRY_COMPARISON_JUMPS(X, CompareLongWithWhole, Leaf::GlobalLong, Leaf::Whole)  \
     X(Jump, jump)                                                             \
     X(Next, nextLoop)                                                         \
     X(SetResult, setResultNumber)                                             \

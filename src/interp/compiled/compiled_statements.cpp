@@ -131,6 +131,19 @@ constexpr std::array<Handler, kLeafKinds * kLeafKinds> comparisonJumps(std::inde
     return {{&jumpIfComparisonFalse<static_cast<Leaf>(I / kLeafKinds), static_cast<Leaf>(I % kLeafKinds)>...}};
 }
 
+// The jump on comparison `token` of leaves A and B with the token known when compiled.
+template <Leaf A, Leaf B>
+Handler comparisonJump(uint8_t token) {
+    switch (token) {
+    case tkEqual: return jumpIfComparisonFalse<A, B, tkEqual>;
+    case tkNotEqual: return jumpIfComparisonFalse<A, B, tkNotEqual>;
+    case tkGreater: return jumpIfComparisonFalse<A, B, tkGreater>;
+    case tkLess: return jumpIfComparisonFalse<A, B, tkLess>;
+    case tkGreaterEqual: return jumpIfComparisonFalse<A, B, tkGreaterEqual>;
+    default: return jumpIfComparisonFalse<A, B, tkLessEqual>;
+    }
+}
+
 // Whether the statement's expression may be read by a fused handler: nothing inside calls
 // or opens a nested evaluation.
 bool fusible(const Expression& e) { return !e.text && e.callFree && e.number != nullptr; }
@@ -145,6 +158,8 @@ Handler conditionalJump(const Expression& e) {
     const NumNode& n = *e.number;
     if (!isComparison(n.token) || !isBinaryNode(n, n.token) || n.a.leaf == Leaf::Node || n.b.leaf == Leaf::Node)
         return jumpIfFalse;
+    if (n.b.leaf == Leaf::Whole && n.a.leaf == Leaf::ParamLong) return comparisonJump<Leaf::ParamLong, Leaf::Whole>(n.token);
+    if (n.b.leaf == Leaf::Whole && n.a.leaf == Leaf::GlobalLong) return comparisonJump<Leaf::GlobalLong, Leaf::Whole>(n.token);
     static constexpr auto table = comparisonJumps(std::make_index_sequence<kLeafKinds * kLeafKinds>());
     return table[static_cast<size_t>(n.a.leaf) * kLeafKinds + static_cast<size_t>(n.b.leaf)];
 }

@@ -126,15 +126,15 @@ template <uint8_t T>
 }
 
 // stJumpIfFalse on a comparison of two operands: the comparison decides the jump without
-// making its -1 or 0.
-template <Leaf A, Leaf B>
+// making its -1 or 0. `T`, when not 0, is the comparison's token, known when compiled.
+template <Leaf A, Leaf B, uint8_t T = 0>
 [[gnu::always_inline]] inline const Statement* jumpIfComparisonFalse(Runtime& rt, const Statement& s) {
     const Expression& e = *s.e[0];
     checkLevel(rt, e);
     const NumNode& n = *e.number;
     const double a = read<A>(rt, n.a);
     const double b = read<B>(rt, n.b);
-    return comparison(rt, n, n.token, a, b) != 0 ? goNext(rt, s) : goTarget(rt, s);
+    return comparison(rt, n, T != 0 ? T : n.token, a, b) != 0 ? goNext(rt, s) : goTarget(rt, s);
 }
 
 // v = v + x and v = v - x for a double global v (in its pool): the root's left operand is
