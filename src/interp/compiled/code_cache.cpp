@@ -107,37 +107,42 @@ namespace {
 }  // namespace
 
 // One switch on the kind of the statement to carry out next, the markers included. A
-// statement of its own first does what the statement loop does at every statement: its
-// position for the error report and the poll countdown.
+// statement of its own first does what the statement loop does at every statement: the poll
+// countdown. Its position for the error report is not stored at every statement: `s` is the
+// statement being carried out, and an exception leaving the loop sets `statementPos` from it
+// (the unwinding costs nothing until something is thrown).
 bool runCompiled(Runtime& rt, uint32_t& statementPos, size_t base, const Statement* resume) {
     CodeCache& cache = *rt.codeCache;
     CodeStream& c = rt.code;
     const uint32_t size = c.size();
 
-    const Statement* s;  // the statement carried out last: the one a lookup links from
+    // The statement carried out last: the one a lookup links from, and the one an error
+    // names. Null while the position in `statementPos` is the one to name (before the first
+    // statement, and during a return carried out with the result before it).
+    const Statement* s = nullptr;
     const Statement* n;  // the statement to carry out next
-    if (resume != nullptr) {
-        s = resume;
-        n = carryStep(rt, *s);
-    } else {
-        if (c.pos >= size) return false;
-        n = cache.at(rt, c.pos);
-        if (n == nullptr) return false;
-        s = n;
-    }
+    try {
+        if (resume != nullptr) {
+            s = resume;
+            n = carryStep(rt, *s);
+        } else {
+            if (c.pos >= size) return false;
+            n = cache.at(rt, c.pos);
+            if (n == nullptr) return false;
+            s = n;
+        }
 #define FERRY_COUNT()                         \
     s = n;                                    \
-    statementPos = s->pos;                    \
     if (--rt.pollCountdown == 0) [[unlikely]] \
         pollStatementLoop(rt)
-    for (;;) {
-        switch (n->hot) {
+        for (;;) {
+            switch (n->hot) {
 #define FERRY_CASE(kind, handler) \
     case HotKind::kind:           \
         FERRY_COUNT();            \
         n = handler(rt, *s);      \
         continue;
-            FERRY_HOT_STATEMENTS(FERRY_CASE)
+                FERRY_HOT_STATEMENTS(FERRY_CASE)
 #undef FERRY_CASE
 #define FERRY_RETURNING_CASE(kind, handler) \
     case HotKind::kind:                     \
@@ -149,48 +154,56 @@ bool runCompiled(Runtime& rt, uint32_t& statementPos, size_t base, const Stateme
     case HotKind::kind:                               \
         handler(rt, *s);                              \
         goto returnAfter;
-            FERRY_RETURNING_STATEMENTS(FERRY_RETURNING_CASE)
-        case HotKind::None:
-            FERRY_COUNT();
-            n = s->handler(rt, *s);
-            if (n == nullptr) n = &kUnlinked;
-            continue;
-        case HotKind::Unlinked: {
-            // The position the last statement left: its successor, looked up once and linked.
-            const uint32_t pos = c.pos;
-            if (pos >= size) return false;
-            n = cache.at(rt, pos);
-            if (n == nullptr) return false;  // a statement to interpret
-            if (pos == s->next)
-                s->followNext = n;
-            else if (pos == s->target)
-                s->followTarget = n;
-            continue;
-        }
-        case HotKind::EndOfRun:
-        endOfRun:
-            // The run ends; when it is a routine called in this loop, its caller goes on.
-            s = popCallFrame(rt, base, statementPos);
-            if (s == nullptr) return true;
-            switch (s->hot) {
-                FERRY_RETURNING_STATEMENTS(FERRY_RETURNING_CASE_UNCOUNTED)
-            default: n = carryStep(rt, *s); continue;
+                FERRY_RETURNING_STATEMENTS(FERRY_RETURNING_CASE)
+            case HotKind::None:
+                FERRY_COUNT();
+                n = s->handler(rt, *s);
+                if (n == nullptr) n = &kUnlinked;
+                continue;
+            case HotKind::Unlinked: {
+                // The position the last statement left: its successor, looked up once and linked.
+                const uint32_t pos = c.pos;
+                if (pos >= size) return false;
+                n = cache.at(rt, pos);
+                if (n == nullptr) return false;  // a statement to interpret
+                if (pos == s->next)
+                    s->followNext = n;
+                else if (pos == s->target)
+                    s->followTarget = n;
+                continue;
             }
+            case HotKind::EndOfRun:
+            endOfRun:
+                // The run ends; when it is a routine called in this loop, its caller goes on.
+                s = popCallFrame(rt, base, statementPos);
+                if (s == nullptr) return true;
+                switch (s->hot) {
+                    FERRY_RETURNING_STATEMENTS(FERRY_RETURNING_CASE_UNCOUNTED)
+                default: n = carryStep(rt, *s); continue;
+                }
+            }
+            __builtin_unreachable();
+        returnAfter:
+            // The function result is set (by statement s) and the return after it comes next:
+            // counted as a statement, then carried out as returnStatement does.
+            {
+                const uint32_t after = s->returnNext;
+                statementPos = s->next;
+                s = nullptr;
+                if (--rt.pollCountdown == 0) [[unlikely]]
+                    pollStatementLoop(rt);
+                c.pos = after;
+                execReturn(rt);
+            }
+            goto endOfRun;
         }
-        __builtin_unreachable();
-    returnAfter:
-        // The function result is set (by statement s) and the return after it comes next:
-        // counted as a statement, then carried out as returnStatement does.
-        statementPos = s->next;
-        if (--rt.pollCountdown == 0) [[unlikely]]
-            pollStatementLoop(rt);
-        rt.code.pos = s->returnNext;
-        execReturn(rt);
-        goto endOfRun;
-    }
 #undef FERRY_RETURNING_CASE
 #undef FERRY_RETURNING_CASE_UNCOUNTED
 #undef FERRY_COUNT
+    } catch (...) {
+        if (s != nullptr) statementPos = s->pos;
+        throw;
+    }
 }
 
 }  // namespace ferry::compiled

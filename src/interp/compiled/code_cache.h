@@ -184,8 +184,9 @@ private:
     CacheDeque<CallStep> steps_;
 };
 
-// Runs compiled statements from the current position for as long as there are some; keeps
-// `statementPos` at the statement being carried out (for the error report). Returns true
+// Runs compiled statements from the current position for as long as there are some; when
+// an exception leaves it, `statementPos` holds the statement being carried out (for the
+// error report); otherwise its value is left unspecified. Returns true
 // when a statement ended the run, false with the position at a statement to interpret (or
 // at the end of the code). A call's routine runs in the same loop; the run's own frame
 // records are those above `base`. `resume`, when not null, is a caller's step to carry
