@@ -120,8 +120,10 @@ template <uint8_t T>
 // with the same checks, one call fewer. Only for expressions without calls or nested
 // evaluations inside, whose own level (when the interpreter opens one) is only checked.
 
+// The level is tested first: below the limit (nearly always) the expression's own flag is
+// never read.
 [[gnu::always_inline]] inline void checkLevel(Runtime& rt, const Expression& e) {
-    if (e.guarded && rt.nesting >= rt.maxNesting) [[unlikely]]
+    if (rt.nesting >= rt.maxNesting && e.guarded) [[unlikely]]
         raiseNestingTooDeep(rt);
 }
 
