@@ -13,7 +13,13 @@ processor; it still grows when the host behind a virtual machine is busy, so on 
 machine both measures move by tens of percent from one minute to the next, and only ratios
 within one interleaved run compare.
 
+Every run is on one processor: the first this script may use, or the one `--cpu N` names
+(`--cpu any` leaves the choice to the scheduler). The two processors of the project's
+machine have run the same binary up to 1.75 times apart, so runs spread over both gave
+ratios that mixed the two.
+
 usage: bench/run.py [--rounds N] [--only w1,w2,...] [--ferry build/ferry] [--clock cpu|wall]
+                    [--cpu N|any]
 """
 import argparse
 import os
@@ -76,9 +82,16 @@ def main():
     ap.add_argument("--only", default="")
     ap.add_argument("--ferry", default=str(ROOT / "build" / "ferry"))
     ap.add_argument("--clock", choices=["cpu", "wall"], default="cpu")
+    ap.add_argument("--cpu", default="")
     a = ap.parse_args()
     global CLOCK
     CLOCK = a.clock
+    placement = "any processor"
+    if a.cpu != "any":
+        # The children inherit the affinity.
+        cpu = int(a.cpu) if a.cpu else min(os.sched_getaffinity(0))
+        os.sched_setaffinity(0, {cpu})
+        placement = f"processor {cpu}"
     lua = shutil.which("lua5.4")
     python = shutil.which("python3")
     if not lua or not python:
@@ -131,7 +144,7 @@ def main():
         f, l, p = med[(label, "ferry")], med[(label, "lua")], med[(label, "python")]
         print(f"{label:10} {f:9.4f} {l:9.4f} {p:9.4f} {f / l:10.2f} {f / p:13.2f}")
     clock = "processor time (user + system)" if CLOCK == "cpu" else "wall-clock time"
-    print(f"(medians of {a.rounds} interleaved rounds on {os.cpu_count()} cores, {clock})")
+    print(f"(medians of {a.rounds} interleaved rounds on {placement}, {clock})")
 
 
 if __name__ == "__main__":
