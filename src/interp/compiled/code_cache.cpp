@@ -11,7 +11,7 @@ namespace ferry::compiled {
 
 void CodeCache::FreeEntries::operator()(const Statement** p) const { std::free(p); }
 
-CodeCache::CodeCache(uint32_t codeSize) : codeSize_(codeSize) {
+CodeCache::CodeCache(uint32_t codeSize) {
     // Zeroed by calloc: pages of the table that no run reaches are never touched.
     entries_ = static_cast<const Statement**>(std::calloc(static_cast<size_t>(codeSize) + 1, sizeof(Statement*)));
     if (entries_ == nullptr) throw std::bad_alloc();
@@ -44,15 +44,15 @@ const Statement* CodeCache::compileAt(Runtime& rt, uint32_t pos) {
     const size_t end = statements_.size();
     for (size_t i = made; i < end; ++i) statements_[i].hot = hotKindOf(statements_[i].handler);
     // A statement that sets the function result and is followed by a return takes its kind
-    // that carries the return out too (compiling the return first, which makes statements of
-    // its own).
+    // that carries the return out too, linked to it already (compiling the return first,
+    // which makes statements of its own).
     for (size_t i = made; i < end; ++i) {
         Statement& st = statements_[i];
         const HotKind fused = returningKind(st.hot);
-        if (fused == HotKind::None || st.next >= codeSize_) continue;
+        if (fused == HotKind::None || st.next >= rt.code.size()) continue;
         const Statement* after = at(rt, st.next);
         if (after == nullptr || after->hot != HotKind::Return) continue;
-        st.returnNext = after->next;
+        st.followNext = after;
         st.hot = fused;
     }
     return s != nullptr ? s : &interpreted_;
@@ -184,16 +184,15 @@ bool runCompiled(Runtime& rt, uint32_t& statementPos, size_t base, const Stateme
             }
             __builtin_unreachable();
         returnAfter:
-            // The function result is set (by statement s) and the return after it comes next:
-            // counted as a statement, then carried out as returnStatement does.
+            // The function result is set (by statement s) and the return after it, its follow
+            // link, comes next: counted as a statement, then carried out.
             {
-                const uint32_t after = s->returnNext;
-                statementPos = s->next;
+                const Statement& r = *s->followNext;
+                statementPos = r.pos;
                 s = nullptr;
                 if (--rt.pollCountdown == 0) [[unlikely]]
                     pollStatementLoop(rt);
-                c.pos = after;
-                execReturn(rt);
+                returnStatement(rt, r);
             }
             goto endOfRun;
         }

@@ -69,8 +69,8 @@ using Handler = const Statement* (*)(Runtime&, const Statement&);
 
 // Statements that set the function result, each with a kind of its own for when a return
 // follows it: the loop then carries out the return in the same case, counted as a statement
-// of its own, without dispatching on it (`returnNext` holds the position after the return).
-// A row names the kind and the handler of the statement before the return.
+// of its own, without dispatching on it (the statement's follow link is the return, linked
+// when compiled). A row names the kind and the handler of the statement before the return.
 #define FERRY_RETURNING_STATEMENTS(X)                          \
     X(SetResultReturn, setResultNumber)                        \
     X(SetResultParamReturn, setResultOperand<Leaf::ParamLong>) \
@@ -98,7 +98,6 @@ struct Statement {
     uint32_t pos = 0;     // where the statement starts
     uint32_t next = 0;    // the position after the statement
     uint32_t target = 0;  // jumps: where the jump lands (already limited to the code)
-    uint32_t returnNext = 0;  // a result followed by a return: the position after the return
     uint8_t type = 0;     // variable type
     uint8_t scope = 0;    // counting loops: 1 global
     uint16_t index = 0;   // variable index
@@ -166,8 +165,6 @@ public:
 
 private:
     const Statement* compileAt(Runtime& rt, uint32_t pos);
-
-    uint32_t codeSize_;
 
     struct FreeEntries {
         void operator()(const Statement** p) const;

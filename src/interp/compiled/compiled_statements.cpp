@@ -126,22 +126,30 @@ bool evaluatesFirst(Handler h) {
 
 // --- choosing the fused handlers ---
 
-template <size_t... I>
-constexpr std::array<Handler, kLeafKinds * kLeafKinds> comparisonJumps(std::index_sequence<I...>) {
-    return {{&jumpIfComparisonFalse<static_cast<Leaf>(I / kLeafKinds), static_cast<Leaf>(I % kLeafKinds)>...}};
-}
-
-// The jump on comparison `token` of leaves A and B with the token known when compiled.
+// The jump on comparison `token` of leaves A and B. A long (parameter or global) against a
+// whole constant, the pairs the loop carries out itself (FERRY_COMPARISON_JUMPS), has the
+// token fixed when compiled; any other pair reads it at run time.
 template <Leaf A, Leaf B>
 Handler comparisonJump(uint8_t token) {
-    switch (token) {
-    case tkEqual: return jumpIfComparisonFalse<A, B, tkEqual>;
-    case tkNotEqual: return jumpIfComparisonFalse<A, B, tkNotEqual>;
-    case tkGreater: return jumpIfComparisonFalse<A, B, tkGreater>;
-    case tkLess: return jumpIfComparisonFalse<A, B, tkLess>;
-    case tkGreaterEqual: return jumpIfComparisonFalse<A, B, tkGreaterEqual>;
-    default: return jumpIfComparisonFalse<A, B, tkLessEqual>;
+    if constexpr (B == Leaf::Whole && (A == Leaf::ParamLong || A == Leaf::GlobalLong)) {
+        switch (token) {
+        case tkEqual: return jumpIfComparisonFalse<A, B, tkEqual>;
+        case tkNotEqual: return jumpIfComparisonFalse<A, B, tkNotEqual>;
+        case tkGreater: return jumpIfComparisonFalse<A, B, tkGreater>;
+        case tkLess: return jumpIfComparisonFalse<A, B, tkLess>;
+        case tkGreaterEqual: return jumpIfComparisonFalse<A, B, tkGreaterEqual>;
+        default: return jumpIfComparisonFalse<A, B, tkLessEqual>;
+        }
+    } else {
+        return jumpIfComparisonFalse<A, B>;
     }
+}
+
+using ComparisonJumpChooser = Handler (*)(uint8_t token);
+
+template <size_t... I>
+constexpr std::array<ComparisonJumpChooser, kLeafKinds * kLeafKinds> comparisonJumps(std::index_sequence<I...>) {
+    return {{&comparisonJump<static_cast<Leaf>(I / kLeafKinds), static_cast<Leaf>(I % kLeafKinds)>...}};
 }
 
 // Whether the statement's expression may be read by a fused handler: nothing inside calls
@@ -158,10 +166,8 @@ Handler conditionalJump(const Expression& e) {
     const NumNode& n = *e.number;
     if (!isComparison(n.token) || !isBinaryNode(n, n.token) || n.a.leaf == Leaf::Node || n.b.leaf == Leaf::Node)
         return jumpIfFalse;
-    if (n.b.leaf == Leaf::Whole && n.a.leaf == Leaf::ParamLong) return comparisonJump<Leaf::ParamLong, Leaf::Whole>(n.token);
-    if (n.b.leaf == Leaf::Whole && n.a.leaf == Leaf::GlobalLong) return comparisonJump<Leaf::GlobalLong, Leaf::Whole>(n.token);
     static constexpr auto table = comparisonJumps(std::make_index_sequence<kLeafKinds * kLeafKinds>());
-    return table[static_cast<size_t>(n.a.leaf) * kLeafKinds + static_cast<size_t>(n.b.leaf)];
+    return table[static_cast<size_t>(n.a.leaf) * kLeafKinds + static_cast<size_t>(n.b.leaf)](n.token);
 }
 
 // Whether the root's left operand is the statement's own global.

@@ -187,24 +187,21 @@ template <bool SingleNumber = false>
     CallStack& stack = rt.codeCache->stack;
     const CallSite& site = *step.site;
     CallState& cs = rt.calls;
-    if constexpr (SingleNumber) {
-        const double v = argumentNumber(rt, site.args[0]);
-        slotForWrite(cs.numSlots, slotIndex(cs.level, 0)) = v;
-    } else {
+    if constexpr (!SingleNumber) {
         for (const NumNode* b : step.before) {
             const double v = b->eval(rt, *b);
             stack.values.push_back(v);
         }
-        if (site.numbersOnly) {
-            const int first = slotIndex(cs.level, 0);
-            const size_t n = site.args.size();
-            for (size_t i = 0; i < n; ++i) {
-                const double v = argumentNumber(rt, site.args[i]);
-                slotForWrite(cs.numSlots, first + static_cast<int>(i)) = v;
-            }
-        } else {
-            fillArguments(rt, site);
+    }
+    if (SingleNumber || site.numbersOnly) {
+        const int first = slotIndex(cs.level, 0);
+        const size_t n = SingleNumber ? 1 : site.args.size();
+        for (size_t i = 0; i < n; ++i) {
+            const double v = argumentNumber(rt, site.args[i]);
+            slotForWrite(cs.numSlots, first + static_cast<int>(i)) = v;
         }
+    } else {
+        fillArguments(rt, site);
     }
     // Entering the routine as enterRoutine does, with its first statement's position known.
     const uint32_t continuation = site.continuation;
