@@ -83,7 +83,18 @@ constexpr int kRecordArrays = 51;
 constexpr int kScalarRecords = 51;
 constexpr int kScalarVariants = 101;     // variant cells 0 to 100 are scalar variables
 
+// Global scalars of a type are numbered up to 65535 (a counting loop names its variable with
+// 16 unsigned bits; every other statement with 16 signed bits).
+constexpr size_t kGlobalScalars = 65536;
+
 struct Store {
+    // Each numeric pool is reserved for every global of its type when the store is made, so
+    // that its bytes never move: a global keeps one address for the whole run, which the
+    // compiled code holds and a program may take. Pages never touched cost nothing.
+    Store() {
+        for (int t = vtByte; t <= vtDouble; ++t) scalars[t].reserve(kGlobalScalars * kTypeWidth[t]);
+    }
+
     // Global scalars: numeric pools by type (1 to 7), strings, fixed strings, variant cells.
     Bytes scalars[8];
     std::vector<std::string> strings;

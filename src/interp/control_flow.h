@@ -31,11 +31,13 @@ double stepLoopVariable(Runtime& rt, const LoopRecord& r);
 // compiled stNext. An integer `now` continues upwards while now <= limit, that is while
 // now <= floor(limit), and downwards while now >= ceil(limit); a NaN limit never continues.
 // A step that truncation refuses keeps the general path, which raises at the first stNext.
-inline void prepareWholeLoop(LoopRecord& r) {
+// The start is stored already, so the long pool `longs` holds the variable.
+inline void prepareWholeLoop(LoopRecord& r, Bytes& longs) {
     if (r.scope != 1 || r.type != vtLong || !(r.step > -2147483649.0 && r.step < 2147483648.0)) return;
     const int32_t step = static_cast<int32_t>(r.step);
     if (step == 0) return;
     r.wholeStep = step;
+    r.wholeVariable = longs.data() + static_cast<size_t>(r.index) * 4;
     const double edge = step > 0 ? std::floor(r.limit) : std::ceil(r.limit);
     if (std::isnan(edge))
         r.wholeBound = step > 0 ? INT64_MIN : INT64_MAX;
@@ -63,7 +65,7 @@ inline void execFor(Runtime& rt) {
         rt.code.jump(exitOffset);  // the loop does not run
         return;
     }
-    prepareWholeLoop(r);
+    prepareWholeLoop(r, rt.store.scalars[vtLong]);
     rt.control.loops.push_back(r);
 }
 

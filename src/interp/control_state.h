@@ -19,6 +19,7 @@ struct LoopRecord {
     // bound the stepped value is compared with in integers (see prepareWholeLoop); 0 otherwise.
     int32_t wholeStep = 0;
     int64_t wholeBound = 0;
+    uint8_t* wholeVariable = nullptr;  // the long global's bytes (global pools never move)
 };
 
 struct SelectorSlot {

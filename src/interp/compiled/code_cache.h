@@ -101,8 +101,8 @@ struct Statement {
     uint8_t type = 0;     // variable type
     uint8_t scope = 0;    // counting loops: 1 global
     uint16_t index = 0;   // variable index
-    uint32_t offset = 0;  // the byte offset of a global in its pool
-    Bytes* pool = nullptr;
+    Bytes* pool = nullptr;  // a numeric global's pool,
+    uint8_t* at = nullptr;  // and its bytes once the pool holds it (see Leaf)
     const Expression* e[3] = {};
     const CallSite* call = nullptr;
     const ElementSite* element = nullptr;

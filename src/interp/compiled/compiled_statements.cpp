@@ -87,7 +87,7 @@ const Statement* forLoop(Runtime& rt, const Statement& s) {
     if ((r.step < 0 && start < r.limit) || (r.step > 0 && start > r.limit)) {
         return goTarget(rt, s);  // the loop does not run
     }
-    prepareWholeLoop(r);
+    prepareWholeLoop(r, rt.store.scalars[vtLong]);
     rt.control.loops.push_back(r);
     return goNext(rt, s);
 }
@@ -172,7 +172,7 @@ Handler conditionalJump(const Expression& e) {
 
 // Whether the root's left operand is the statement's own global.
 bool leftIsTarget(const NumNode& n, const Statement& s) {
-    return n.a.pool == s.pool && n.a.offset == s.offset && n.b.leaf == Leaf::Node;
+    return n.a.at == s.at && n.b.leaf == Leaf::Node;
 }
 
 // A numeric global's assignment: v = v + x and v = v - x fused for doubles, v = v + x for
@@ -180,9 +180,9 @@ bool leftIsTarget(const NumNode& n, const Statement& s) {
 // not in its pool yet.
 Handler globalAssignment(const Expression& e, const Statement& s) {
     const NumNode& n = *e.number;
-    // The specialised stores write without a size test: only into a pool that holds the
-    // variable already (pools only grow).
-    if (!poolHolds(*s.pool, static_cast<int16_t>(s.index), s.type)) return assignGlobalNumber<vtByte>;
+    // The specialised stores write at the variable's address without a size test: only into a
+    // pool that holds the variable already (pools only grow and never move).
+    if (s.at == nullptr) return assignGlobalNumber<vtByte>;
     switch (s.type) {
     case vtLong:
     case vtDword:
@@ -297,7 +297,7 @@ private:
         if (t >= vtByte && t <= vtDouble) {
             if (!(s.e[0] = expression(true)) || s.e[0]->text) return nullptr;
             s.pool = &rt_.store.scalars[t];
-            s.offset = index >= 0 ? static_cast<uint32_t>(index) * kTypeWidth[t] : 0xFFFFFFF0u;
+            if (poolHolds(*s.pool, index, t)) s.at = s.pool->data() + static_cast<size_t>(index) * kTypeWidth[t];
             s.handler = globalAssignment(*s.e[0], s);
         } else if (t == vtString) {
             if (!(s.e[0] = expression(false)) || !s.e[0]->text) return nullptr;

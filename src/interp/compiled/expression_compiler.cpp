@@ -189,11 +189,10 @@ private:
                 item.number = constant(0);
                 return true;
             }
-            const Bytes& pool = rt_.store.scalars[type];
+            Bytes& pool = rt_.store.scalars[type];
             if ((type == vtLong || type == vtDword || type == vtDouble) && poolHolds(pool, index, type)) {
                 item.number.leaf = type == vtDouble ? Leaf::GlobalDouble : Leaf::GlobalLong;
-                item.number.pool = &pool;
-                item.number.offset = static_cast<uint32_t>(index) * kTypeWidth[type];
+                item.number.at = pool.data() + static_cast<size_t>(index) * kTypeWidth[type];
                 return true;
             }
             NumNode& n = cache_.newNumber();

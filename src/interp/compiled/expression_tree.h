@@ -30,8 +30,9 @@ namespace compiled {
 // long or dword parameter (rounded), a node of its own, or a whole constant: a constant that
 // is a whole number of 32 bits other than 0 and -1, so that a remainder or a division by it
 // needs neither its rounding nor the zero test at run time. A global is a leaf only when its
-// pool already holds it when the expression is compiled: the global pools only grow, so it
-// is read without a size test ever after (a global not stored yet is a node of its own).
+// pool already holds it when the expression is compiled: the global pools only grow and never
+// move (Store), so it is read at its address without a size test ever after (a global not
+// stored yet is a node of its own).
 // LongModWhole is a long global's remainder by a whole constant (`i Mod 7`), read in place by
 // the operator above it: the global as for GlobalLong, the divisor in `whole`. Value is a
 // value the steps of a statement with calls left on the value stack (compiled_calls.cpp),
@@ -52,10 +53,9 @@ struct ElementSite;
 struct Operand {
     Leaf leaf = Leaf::Const;
     uint8_t slot = 0;           // ParamLong: the slot of the running routine's frame; Value: the place from the top
-    uint32_t offset = 0;        // Global*, LongModWhole: the byte offset in the pool
     double constant = 0;        // Const, Whole
     int32_t whole = 0;          // Whole: the constant as an integer; LongModWhole: the divisor
-    const Bytes* pool = nullptr;  // Global*, LongModWhole: the pool (the vector itself, which never moves)
+    uint8_t* at = nullptr;      // Global*, LongModWhole: the global's bytes
     const NumNode* node = nullptr;
 };
 

@@ -42,7 +42,7 @@ namespace ferry::compiled {
 }
 
 // A long global's value, and its remainder by a whole constant (LongModWhole).
-[[gnu::always_inline]] inline int32_t longGlobal(const Operand& o) { return loadInt32(o.pool->data() + o.offset); }
+[[gnu::always_inline]] inline int32_t longGlobal(const Operand& o) { return loadInt32(o.at); }
 [[gnu::always_inline]] inline int32_t longRemainder(const Operand& o) { return longGlobal(o) % o.whole; }
 
 template <Leaf L>
@@ -53,7 +53,7 @@ template <Leaf L>
         return longGlobal(o);
     } else if constexpr (L == Leaf::GlobalDouble) {
         double v;
-        std::memcpy(&v, o.pool->data() + o.offset, 8);
+        std::memcpy(&v, o.at, 8);
         return v;
     } else if constexpr (L == Leaf::LongModWhole) {
         return longRemainder(o);  // the divisor is neither 0 nor -1

@@ -27,18 +27,17 @@ namespace ferry::compiled {
 
 // --- assignments, jumps, loops, results, returns ---
 
-// A numeric global. The long, dword and double forms store into a pool that already held
-// the variable when the statement was compiled (pools only grow); the general form (vtByte)
-// stores any type and lengthens the pool when needed.
+// A numeric global. The long, dword and double forms store at the variable's address, in a
+// pool that already held it when the statement was compiled (pools only grow and never
+// move); the general form (vtByte) stores any type and lengthens the pool when needed.
 template <uint8_t T>
 [[gnu::always_inline]] inline const Statement* assignGlobalNumber(Runtime& rt, const Statement& s) {
     const double v = numberOf(rt, *s.e[0]);
-    // The pool's bytes are found after the expression, which may have moved them.
     if constexpr (T == vtLong || T == vtDword) {
         const int32_t x = trunc32(v);
-        std::memcpy(s.pool->data() + s.offset, &x, 4);
+        std::memcpy(s.at, &x, 4);
     } else if constexpr (T == vtDouble) {
-        std::memcpy(s.pool->data() + s.offset, &v, 8);
+        std::memcpy(s.at, &v, 8);
     } else {
         storePoolScalar(*s.pool, static_cast<int16_t>(s.index), s.type, v);
     }
@@ -53,7 +52,7 @@ template <uint8_t T>
     if (v < INT32_MIN || v > INT32_MAX) [[unlikely]]
         trunc32(static_cast<double>(v));
     const int32_t x = static_cast<int32_t>(v);
-    std::memcpy(s.pool->data() + s.offset, &x, 4);
+    std::memcpy(s.at, &x, 4);
     return goNext(rt, s);
 }
 
@@ -74,8 +73,7 @@ template <uint8_t T>
     if (r.wholeStep != 0) {
         // A long global stepped by a whole number: added with the wrap-around of 32 bits and
         // compared with the loop's bound in integers.
-        // The loop's start was stored into the pool, which only grows: the variable is in it.
-        uint8_t* at = rt.store.scalars[vtLong].data() + static_cast<size_t>(r.index) * 4;
+        uint8_t* at = r.wholeVariable;
         const int32_t now =
             static_cast<int32_t>(static_cast<uint32_t>(loadInt32(at)) + static_cast<uint32_t>(r.wholeStep));
         std::memcpy(at, &now, 4);
@@ -147,10 +145,10 @@ template <uint8_t T>
     checkLevel(rt, e);
     const NumNode& n = *e.number;
     double a;
-    std::memcpy(&a, s.pool->data() + s.offset, 8);
+    std::memcpy(&a, s.at, 8);
     const double b = n.b.node->eval(rt, *n.b.node);
     const double v = arithmetic(T, a, b);
-    std::memcpy(s.pool->data() + s.offset, &v, 8);  // nothing in the expression can move the pool
+    std::memcpy(s.at, &v, 8);
     return goNext(rt, s);
 }
 
@@ -159,11 +157,11 @@ template <uint8_t T>
     const Expression& e = *s.e[0];
     checkLevel(rt, e);
     const NumNode& n = *e.number;
-    const int64_t v = static_cast<int64_t>(loadInt32(s.pool->data() + s.offset)) + n.b.node->exact(rt, *n.b.node);
+    const int64_t v = static_cast<int64_t>(loadInt32(s.at)) + n.b.node->exact(rt, *n.b.node);
     if (v < INT32_MIN || v > INT32_MAX) [[unlikely]]
         trunc32(static_cast<double>(v));
     const int32_t x = static_cast<int32_t>(v);
-    std::memcpy(s.pool->data() + s.offset, &x, 4);
+    std::memcpy(s.at, &x, 4);
     return goNext(rt, s);
 }
 
