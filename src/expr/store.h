@@ -106,7 +106,13 @@ struct Store {
     Bytes arrayPools[8];
     std::vector<std::string> stringArray;
     std::vector<TFixString> fixedArray;
-    std::array<std::array<ArrayDescriptor, kArrayDescriptors>, 9> arrays{};
+    // The descriptors of arrays 0 to 100 of types 0 to 8 (40 KB), made when the first is
+    // needed: a program without arrays does not pay for them at start-up. They never move.
+    ArrayDescriptor& descriptor(uint8_t t, size_t n) {
+        if (!arrays_) [[unlikely]]
+            arrays_ = std::make_unique<DescriptorTable>();
+        return (*arrays_)[t][n];
+    }
     std::array<std::unique_ptr<ArrayDescriptor>, kVariantArrays> variantArrays{};
 
     // Local records, one per call level 1.. (entry L - 1); never freed.
@@ -116,6 +122,10 @@ struct Store {
     // record-array descriptors.
     std::vector<std::unique_ptr<TStructs>> records;
     std::array<std::unique_ptr<ArrayDescriptor>, kRecordArrays> recordArrays{};
+
+private:
+    using DescriptorTable = std::array<std::array<ArrayDescriptor, kArrayDescriptors>, 9>;
+    std::unique_ptr<DescriptorTable> arrays_;
 };
 
 }  // namespace ferry

@@ -90,7 +90,7 @@ std::string& stringArrayEntry(Store& s, int index) {
 ArrayDescriptor& arrayDescriptor(Runtime& rt, uint8_t t, int n) {
     if (t <= vtFixString) {
         if (n < 0 || n >= kArrayDescriptors) raise(formatMessage(msg::kBadDescriptor, "Array", n));
-        return rt.store.arrays[t][static_cast<size_t>(n)];
+        return rt.store.descriptor(t, static_cast<size_t>(n));
     }
     if (n < 0 || n >= kVariantArrays) raise(formatMessage(msg::kBadDescriptor, "Variant array", n));
     auto& d = rt.store.variantArrays[static_cast<size_t>(n)];

@@ -61,19 +61,19 @@ protected:
     template <typename V>
     std::vector<V> elements(int t, int n, size_t count) {
         const Bytes& pool = rt.store.arrayPools[t];
-        const size_t base = static_cast<size_t>(rt.store.arrays[static_cast<size_t>(t)][static_cast<size_t>(n)].base);
+        const size_t base = static_cast<size_t>(rt.store.descriptor(static_cast<size_t>(t), static_cast<size_t>(n)).base);
         std::vector<V> out(count);
         EXPECT_LE(base + count * sizeof(V), pool.size());
         std::memcpy(out.data(), pool.data() + base, count * sizeof(V));
         return out;
     }
     std::vector<std::string> texts(int n, size_t count) {
-        const size_t base = static_cast<size_t>(rt.store.arrays[0][static_cast<size_t>(n)].base);
+        const size_t base = static_cast<size_t>(rt.store.descriptor(0, static_cast<size_t>(n)).base);
         return {rt.store.stringArray.begin() + static_cast<ptrdiff_t>(base),
                 rt.store.stringArray.begin() + static_cast<ptrdiff_t>(base + count)};
     }
     const TFixString& fixedElement(int n, size_t i) {
-        return rt.store.fixedArray[static_cast<size_t>(rt.store.arrays[8][static_cast<size_t>(n)].base) + i];
+        return rt.store.fixedArray[static_cast<size_t>(rt.store.descriptor(8, static_cast<size_t>(n)).base) + i];
     }
 
     Runtime rt;
@@ -85,7 +85,7 @@ TEST_F(ArrayStatements, RedimKeepingANumericArrayCopiesItsBytesRaw) {
     fill(c, 1, 0, {1, 2, 3, 4, 5, 6});
     redim(c, 1, 0, {10}, true);
     run(c);
-    EXPECT_EQ(rt.store.arrays[1][0].base, 6);
+    EXPECT_EQ(rt.store.descriptor(1, 0).base, 6);
     EXPECT_EQ(rt.store.arrayPools[1].size(), 17u);
     EXPECT_EQ(elements<uint8_t>(1, 0, 11), (std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 0, 0, 0, 0, 0}));
     EXPECT_EQ(rt.scratch, (Bytes{1, 2, 3, 4, 5, 6}));  // the copy went through the scratch stream
@@ -99,8 +99,8 @@ TEST_F(ArrayStatements, RedimKeepingANumericArrayCopiesItsBytesRaw) {
     redim(d, 3, 0, {2, 1}, true);  // 3 x 2 elements: the 4 longs from the old base on, 2 new
     run(d);
     EXPECT_EQ(elements<int32_t>(3, 0, 6), (std::vector<int32_t>{10, 20, 30, 40, 0, 0}));
-    EXPECT_EQ(rt.store.arrays[3][0].span[0], 6);
-    EXPECT_EQ(rt.store.arrays[3][0].span[1], 2);
+    EXPECT_EQ(rt.store.descriptor(3, 0).span[0], 6);
+    EXPECT_EQ(rt.store.descriptor(3, 0).span[1], 2);
 }
 
 TEST_F(ArrayStatements, RedimWithoutKeepingStartsFresh) {
@@ -109,7 +109,7 @@ TEST_F(ArrayStatements, RedimWithoutKeepingStartsFresh) {
     fill(c, 7, 2, {1.5, 2.5, 3.5});
     redim(c, 7, 2, {3}, false);
     run(c);
-    EXPECT_EQ(rt.store.arrays[7][2].base, 24);
+    EXPECT_EQ(rt.store.descriptor(7, 2).base, 24);
     EXPECT_EQ(elements<double>(7, 2, 4), (std::vector<double>{0, 0, 0, 0}));
 }
 
@@ -119,21 +119,21 @@ TEST_F(ArrayStatements, RedimOfStringArrays) {
     fillTexts(c, 0, {"a", "b", "c"});
     redim(c, 0, 0, {4}, true);  // 3 kept, then 5 - 3 + 1 empty
     run(c);
-    EXPECT_EQ(rt.store.arrays[0][0].base, 3);
+    EXPECT_EQ(rt.store.descriptor(0, 0).base, 3);
     EXPECT_EQ(rt.store.stringArray.size(), 9u);
     EXPECT_EQ(texts(0, 5), (std::vector<std::string>{"a", "b", "c", "", ""}));
 
     ByteCode d;
     redim(d, 0, 0, {1}, true);  // all 6 strings from the old base are copied, even past 2
     run(d);
-    EXPECT_EQ(rt.store.arrays[0][0].base, 9);
+    EXPECT_EQ(rt.store.descriptor(0, 0).base, 9);
     EXPECT_EQ(rt.store.stringArray.size(), 15u);
     EXPECT_EQ(texts(0, 2), (std::vector<std::string>{"a", "b"}));
 
     ByteCode e;
     redim(e, 0, 0, {1}, false);
     run(e);
-    EXPECT_EQ(rt.store.arrays[0][0].base, 15);
+    EXPECT_EQ(rt.store.descriptor(0, 0).base, 15);
     EXPECT_EQ(texts(0, 2), (std::vector<std::string>{"", ""}));
 }
 
@@ -143,7 +143,7 @@ TEST_F(ArrayStatements, RedimOfFixedStringArraysKeepsRecordsOfTheSameLength) {
     c.u8(3).u8(8).i16(1).subs({0}).text("xy");  // opAssignElement
     redim(c, 8, 1, {2}, true, 3);
     run(c);
-    EXPECT_EQ(rt.store.arrays[8][1].base, 2);
+    EXPECT_EQ(rt.store.descriptor(8, 1).base, 2);
     EXPECT_EQ(rt.store.fixedArray.size(), 2u + 2u + 2u);  // 2 kept, then 3 - 2 + 1 blank
     EXPECT_EQ(fixedElement(1, 0).text, "xy");
     EXPECT_EQ(fixedElement(1, 2).text, "   ");
@@ -158,7 +158,7 @@ TEST_F(ArrayStatements, RedimOfFixedStringArraysKeepsRecordsOfTheSameLength) {
     ByteCode e;
     redim(e, 8, 1, {0}, false, 2);
     run(e);
-    EXPECT_EQ(rt.store.arrays[8][1].base, static_cast<int32_t>(rt.store.fixedArray.size()) - 1);
+    EXPECT_EQ(rt.store.descriptor(8, 1).base, static_cast<int32_t>(rt.store.fixedArray.size()) - 1);
     EXPECT_EQ(fixedElement(1, 0).text, "  ");
 }
 

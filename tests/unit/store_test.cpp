@@ -26,7 +26,7 @@ TEST(Store, BoundsListsGiveOffsetsSpansAndElementCounts) {
     for (const auto& c : cases) {
         Runtime rt;
         testing::runListing(rt, std::string("code stDeclare 0 3 ") + c.bounds + " 3 0 opEndRun opEndRun");
-        const ArrayDescriptor& d = rt.store.arrays[3][0];
+        const ArrayDescriptor& d = rt.store.descriptor(3, 0);
         EXPECT_EQ(d.offset[0], c.offset[0]) << c.bounds;
         EXPECT_EQ(d.offset[1], c.offset[1]) << c.bounds;
         EXPECT_EQ(d.span[0], c.span[0]) << c.bounds;
@@ -39,7 +39,7 @@ TEST(Store, BoundsListsGiveOffsetsSpansAndElementCounts) {
 TEST(Store, ASecondDeclarationTakesFreshSpaceAtThePoolsEnd) {
     Runtime rt;
     testing::runListing(rt, "code stDeclare 0 3 [ 3 ] 0 11 1 0 stDeclare 0 3 [ 1 ] 0 11 1 0 opEndRun opEndRun");
-    EXPECT_EQ(rt.store.arrays[1][0].base, 4);
+    EXPECT_EQ(rt.store.descriptor(1, 0).base, 4);
     EXPECT_EQ(rt.store.arrayPools[1].size(), 6u);
 }
 

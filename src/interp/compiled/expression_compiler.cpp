@@ -355,7 +355,7 @@ public:
         const int count = u8();
         ElementSite& site = cache_.newElement();
         site.type = type;
-        site.descriptor = &rt_.store.arrays[type][static_cast<size_t>(array)];
+        site.descriptor = &rt_.store.descriptor(type, static_cast<size_t>(array));
         site.pool = &rt_.store.arrayPools[type];
         for (int k = 0; k < (count < 1 ? 1 : count); ++k) {
             uint32_t end = 0;
