@@ -27,10 +27,12 @@ double fixedAddress(TFixString& fs) {
 // The address of scalar `index` of a numeric pool: a scalar never stored is made to exist
 // (as its first write would), so the address names real bytes.
 double poolAddress(Bytes& pool, int index, uint8_t t) {
-    const size_t w = kTypeWidth[t];
-    if (index < 0 || static_cast<size_t>(index) * w + w > pool.size())
+    uint8_t* p = heldScalar(pool, index, t);
+    if (p == nullptr) {
         storePoolScalarGrowing(pool, index, t, 0.0);
-    return programAddress(pool.data() + static_cast<size_t>(index) * w);
+        p = heldScalar(pool, index, t);
+    }
+    return programAddress(p);
 }
 
 }  // namespace

@@ -49,6 +49,14 @@ inline void storeNumber(uint8_t* p, uint8_t t, double v) {
     }
 }
 
+// The bytes of scalar `index` of a numeric pool when the pool holds it, else null. A global
+// pool never moves (Store), so the bytes of a global it holds stay where they are.
+inline uint8_t* heldScalar(Bytes& pool, int index, uint8_t t) {
+    const size_t w = kTypeWidth[t];
+    const size_t pos = static_cast<size_t>(index) * w;
+    return index >= 0 && pos + w <= pool.size() ? pool.data() + pos : nullptr;
+}
+
 // A scalar of a numeric pool: reading past the end gives 0 (nothing was ever stored there);
 // writing past the end lengthens the pool, as writing a stream does.
 [[gnu::always_inline]] inline double loadPoolScalar(const Bytes& pool, int index, uint8_t t) {

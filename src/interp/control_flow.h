@@ -37,7 +37,7 @@ inline void prepareWholeLoop(LoopRecord& r, Bytes& longs) {
     const int32_t step = static_cast<int32_t>(r.step);
     if (step == 0) return;
     r.wholeStep = step;
-    r.wholeVariable = longs.data() + static_cast<size_t>(r.index) * 4;
+    r.wholeVariable = heldScalar(longs, r.index, vtLong);
     const double edge = step > 0 ? std::floor(r.limit) : std::ceil(r.limit);
     if (std::isnan(edge))
         r.wholeBound = step > 0 ? INT64_MIN : INT64_MAX;

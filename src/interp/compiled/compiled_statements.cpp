@@ -297,7 +297,7 @@ private:
         if (t >= vtByte && t <= vtDouble) {
             if (!(s.e[0] = expression(true)) || s.e[0]->text) return nullptr;
             s.pool = &rt_.store.scalars[t];
-            if (poolHolds(*s.pool, index, t)) s.at = s.pool->data() + static_cast<size_t>(index) * kTypeWidth[t];
+            s.at = heldScalar(*s.pool, index, t);
             s.handler = globalAssignment(*s.e[0], s);
         } else if (t == vtString) {
             if (!(s.e[0] = expression(false)) || !s.e[0]->text) return nullptr;

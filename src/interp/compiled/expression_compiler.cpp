@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "expr/evaluator.h"
+#include "expr/store_access.h"
 #include "host/runtime.h"
 #include "interp/codes.h"
 #include "interp/compiled/code_cache.h"
@@ -189,10 +190,10 @@ private:
                 item.number = constant(0);
                 return true;
             }
-            Bytes& pool = rt_.store.scalars[type];
-            if ((type == vtLong || type == vtDword || type == vtDouble) && poolHolds(pool, index, type)) {
+            uint8_t* at = heldScalar(rt_.store.scalars[type], index, type);
+            if ((type == vtLong || type == vtDword || type == vtDouble) && at != nullptr) {
                 item.number.leaf = type == vtDouble ? Leaf::GlobalDouble : Leaf::GlobalLong;
-                item.number.at = pool.data() + static_cast<size_t>(index) * kTypeWidth[type];
+                item.number.at = at;
                 return true;
             }
             NumNode& n = cache_.newNumber();

@@ -40,11 +40,6 @@ namespace compiled {
 enum class Leaf : uint8_t { Const, GlobalLong, GlobalDouble, ParamLong, Node, Whole, LongModWhole, Value };
 constexpr int kLeafKinds = 8;
 
-// Whether global pool `pool` already holds variable `index` of type `type` (see Leaf).
-inline bool poolHolds(const Bytes& pool, int index, uint8_t type) {
-    return index >= 0 && static_cast<size_t>(index) * kTypeWidth[type] + kTypeWidth[type] <= pool.size();
-}
-
 struct NumNode;
 struct TextNode;
 struct CallSite;
