@@ -1,5 +1,5 @@
 // Compiled expressions: a postfix expression of the code, decoded once into a tree whose
-// nodes hold their operands already resolved (the pool and byte offset of a global, a
+// nodes hold their operands already resolved (the address of a global, a
 // literal's value, a parameter's slot). Evaluating the tree visits its nodes in the order of
 // the tokens, so reads, calls and errors come in the order the evaluator would give them.
 //
