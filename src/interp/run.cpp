@@ -13,15 +13,14 @@
 #include "interp/statement_table.h"
 
 namespace ferry {
-namespace {
 
-// An allocation that failed (the low-memory region is full) is the run-time error "Out of
-// memory" of the statement that asked for it.
-[[noreturn]] void raiseOutOfMemoryAt(uint32_t position) {
+void raiseOutOfMemoryAt(uint32_t position) {
     RuntimeError e(msg::kOutOfMemory);
     e.position = position;
     throw e;
 }
+
+namespace {
 
 // Carries out one built-in statement (opcode 0); returns true when it ends the run.
 inline bool executeStatement(Runtime& rt, uint8_t code) {

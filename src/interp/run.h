@@ -4,11 +4,17 @@
 // a run's own state lives in the call, everything else in the runtime.
 #pragma once
 
+#include <cstdint>
+
 namespace ferry {
 
 struct Runtime;
 
 void run(Runtime& rt);
+
+// An allocation that failed (the low-memory region is full) is the run-time error "Out of
+// memory" of the statement that asked for it.
+[[noreturn]] void raiseOutOfMemoryAt(uint32_t position);
 
 // Local records exist for every call level from 1 to the current one; a run at a level that
 // has none yet creates them empty.

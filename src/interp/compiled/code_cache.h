@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <unordered_map>
 
 #include "expr/store.h"
 #include "interp/compiled/call_frames.h"
@@ -127,6 +128,15 @@ struct CallStep {
     const Statement* resume = nullptr;
 };
 
+// A routine whose statements, from its first to every return they reach, are all compiled
+// statements that go on to a statement of the routine or return (direct_routines.cpp). A
+// call of a numeric function from a compiled expression runs it in a C++ call of its own,
+// without a nested statement loop: its statements are chained by their follow links.
+struct DirectRoutine {
+    const Statement* first = nullptr;
+    uint32_t start = 0;  // the position of its first statement
+};
+
 // What a handler returns when its statement ended the run.
 extern const Statement* const kEndOfRun;
 
@@ -163,8 +173,17 @@ public:
     // The frame records and values of calls in progress in the loop.
     CallStack stack;
 
+    // The routine at `address` as a direct routine, null when it cannot be one; decided on
+    // the first call compiled to it. Its calls that can be direct are made direct.
+    const DirectRoutine* directRoutine(Runtime& rt, int32_t address);
+    // Makes every call of expression `e` a direct call and returns true when all of the
+    // routines it calls are direct; otherwise changes nothing and returns false.
+    bool callDirectly(Runtime& rt, const Expression& e);
+
 private:
     const Statement* compileAt(Runtime& rt, uint32_t pos);
+    const DirectRoutine* analyse(Runtime& rt, int32_t address);
+    const DirectRoutine* routineAt(Runtime& rt, int32_t address);
 
     struct FreeEntries {
         void operator()(const Statement** p) const;
@@ -179,6 +198,13 @@ private:
     CacheDeque<ElementSite> elements_;
     CacheDeque<Statement> statements_;
     CacheDeque<CallStep> steps_;
+    // Direct routines by address (null: decided not to be one), and the calls of their
+    // statements still to be made direct.
+    std::unordered_map<int32_t, const DirectRoutine*, std::hash<int32_t>, std::equal_to<int32_t>,
+                       CacheAllocator<std::pair<const int32_t, const DirectRoutine*>>>
+        routines_;
+    CacheDeque<DirectRoutine> directs_;
+    CacheVector<const NumNode*> pendingCalls_;
 };
 
 // Runs compiled statements from the current position for as long as there are some; when
@@ -198,6 +224,18 @@ const Statement* withCallsInLoop(Runtime& rt, CodeCache& cache, const Statement&
 // loop.
 const Statement* callStatementInLoop(Runtime& rt, CodeCache& cache, const Statement& s);
 
+// A call node of a direct routine (direct_routines.cpp).
+double directCallNode(Runtime& rt, const NumNode& n);
+
+// Where a statement with handler `h` goes on, through its follow links: to `next`, to
+// `target` (a jump), to either (a conditional jump, a loop's start or end), out of the
+// routine (a return), or elsewhere (the end of the run, a position looked up after a nested
+// run, a call in the loop).
+enum class Flow : uint8_t { Next, Jumps, Branches, Returns, Other };
+Flow flowOf(Handler h);
+// Compiles one statement as it stands, its calls nested; null when it must stay
+// interpreted.
+Statement* compilePlainStatement(Runtime& rt, CodeCache& cache, uint32_t pos);
 // Compiles one statement or one expression; null when it must stay interpreted. Both read
 // only the image's bytes (and the addresses of the runtime's stores).
 const Statement* compileStatement(Runtime& rt, CodeCache& cache, uint32_t pos);

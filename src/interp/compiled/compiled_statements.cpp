@@ -380,17 +380,53 @@ private:
 
 }  // namespace
 
-const Statement* compileStatement(Runtime& rt, CodeCache& cache, uint32_t pos) {
+Flow flowOf(Handler h) {
+    switch (hotKindOf(h)) {
+    case HotKind::Return: return Flow::Returns;
+    case HotKind::Jump: return Flow::Jumps;
+    case HotKind::JumpIfFalse: case HotKind::Next: return Flow::Branches;
+#define FERRY_COMPARISON_FLOW(kind, handler) case HotKind::kind: return Flow::Branches;
+        FERRY_COMPARISON_JUMPS(FERRY_COMPARISON_FLOW, CompareParamWithWhole, Leaf::ParamLong, Leaf::Whole)
+        FERRY_COMPARISON_JUMPS(FERRY_COMPARISON_FLOW, CompareLongWithWhole, Leaf::GlobalLong, Leaf::Whole)
+#undef FERRY_COMPARISON_FLOW
+    case HotKind::AssignLong: case HotKind::AssignDouble: case HotKind::AssignExact:
+    case HotKind::AccumulateExact: case HotKind::AccumulateDouble: case HotKind::SetResult:
+    case HotKind::SetResultParam:
+        return Flow::Next;
+    case HotKind::None: break;
+    default: return Flow::Other;
+    }
+    if (h == forLoop) return Flow::Branches;
+    static constexpr Handler others[] = {
+        assignElementNumber<1>, assignElementNumber<2>, assignElementNumber<3>, assignElementNumber<4>,
+        assignElementNumber<5>, assignElementNumber<6>, assignElementNumber<7>, assignGlobalText,
+        assignGlobalTextView, appendGlobalText, setResultText, assignGlobalNumber<vtByte>,
+        setResultOperand<Leaf::GlobalLong>, setResultOperand<Leaf::GlobalDouble>, setResultOperand<Leaf::Const>,
+    };
+    for (Handler o : others)
+        if (o == h) return Flow::Next;
+    return Flow::Other;
+}
+
+Statement* compilePlainStatement(Runtime& rt, CodeCache& cache, uint32_t pos) {
     StatementCompiler c(rt, cache, pos);
     Statement* s = const_cast<Statement*>(c.compile());
+    if (s != nullptr) s->pos = pos;
+    return s;
+}
+
+const Statement* compileStatement(Runtime& rt, CodeCache& cache, uint32_t pos) {
+    Statement* s = compilePlainStatement(rt, cache, pos);
     if (s == nullptr) return nullptr;
-    s->pos = pos;
     // Calls run in the loop where nothing irregular follows: a call statement without a
     // nested run after it, and the calls of an expression that the statement evaluates first.
     if (s->handler == callStatement) {
         const uint32_t after = s->next;
         if (after >= rt.code.size() || rt.code.data()[after] != 33) return callStatementInLoop(rt, cache, *s);
     } else if (evaluatesFirst(s->handler) && !s->e[0]->callFree) {
+        // Calls of direct routines run as C++ calls inside the expression; any other call
+        // runs in the loop.
+        if (cache.callDirectly(rt, *s->e[0])) return s;
         return withCallsInLoop(rt, cache, *s);
     }
     return s;

@@ -418,6 +418,7 @@ public:
             site.args.push_back(a);
         }
         site.continuation = pos_;
+        site.oneNumber = site.numbersOnly && n == 1;
         return &site;
     }
 

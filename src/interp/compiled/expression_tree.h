@@ -44,6 +44,7 @@ struct NumNode;
 struct TextNode;
 struct CallSite;
 struct ElementSite;
+struct DirectRoutine;
 
 struct Operand {
     Leaf leaf = Leaf::Const;
@@ -130,7 +131,11 @@ struct CallSite {
     int32_t address = 0;
     uint32_t continuation = 0;  // the position right after the arguments
     bool numbersOnly = true;    // every argument is a number by value
+    bool oneNumber = false;     // a single argument, a number by value
     CacheVector<Argument> args;
+    // The called routine when it runs as a direct routine (direct_routines.cpp), set with
+    // the call node's function.
+    const DirectRoutine* direct = nullptr;
 };
 
 // An element of a numeric array: the array's descriptor and pool, and the subscripts as

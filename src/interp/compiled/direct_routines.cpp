@@ -1,0 +1,209 @@
+// Direct routines: a numeric function whose statements are all compiled statements that go
+// on within the routine, up to its returns, runs from a compiled expression as a C++ call.
+// The call does everything the call machinery does that a program can see, in the same
+// order: the arguments into the new frame, the continuation pushed, the call level raised,
+// the frame stores kept, the run counted against the nesting limit, the local records, the
+// poll countdown at every statement, the code position at every statement, the return
+// popping the level, the result holder kept around the call. What it leaves out is the
+// machinery of the statement loop itself: no nested loop, no frame records and no position
+// lookups, since the routine's statements are chained by their follow links when it is
+// decided that the routine is direct. A run-time error names the statement that failed, as
+// the innermost run does.
+#include <cstdint>
+#include <new>
+
+#include "host/nesting_guard.h"
+#include "host/runtime.h"
+#include "interp/calls.h"
+#include "interp/compiled/code_cache.h"
+#include "interp/compiled/expression_nodes.h"
+#include "interp/compiled/operand_reads.h"
+#include "interp/compiled/statement_handlers.h"
+#include "interp/run.h"
+
+namespace ferry::compiled {
+namespace {
+
+// The most statements a routine may have to be direct: deciding reads them all.
+constexpr size_t kMaxDirectStatements = 4096;
+
+// Calls `f` on every call node of the tree below `n`, its arguments' and subscripts' trees
+// included. Text nodes hold no calls (see TextViewFn), nor do built-ins' arguments.
+template <typename F>
+void forEachCall(const NumNode& n, F&& f);
+
+template <typename F>
+void forEachCall(const Expression* e, F&& f) {
+    if (e != nullptr && !e->text && e->number != nullptr) forEachCall(*e->number, f);
+}
+
+template <typename F>
+void forEachCall(const NumNode& n, F&& f) {
+    if (n.call != nullptr && (n.eval == kNodes.call || n.eval == directCallNode)) {
+        for (const Argument& a : n.call->args) forEachCall(a.value, f);
+        f(n);
+        return;
+    }
+    if (n.a.leaf == Leaf::Node && n.a.node != nullptr) forEachCall(*n.a.node, f);
+    if (n.b.leaf == Leaf::Node && n.b.node != nullptr) forEachCall(*n.b.node, f);
+    if (n.element != nullptr)
+        for (const Expression* s : n.element->subscripts) forEachCall(s, f);
+}
+
+template <typename F>
+void forEachCall(const Statement& s, F&& f) {
+    for (const Expression* e : s.e) forEachCall(e, f);
+    if (s.element != nullptr)
+        for (const Expression* e : s.element->subscripts) forEachCall(e, f);
+}
+
+// A call node made direct: the node's function and the site's routine.
+void makeDirect(const NumNode& n, const DirectRoutine& r) {
+    const_cast<NumNode&>(n).eval = directCallNode;
+    const_cast<CallSite&>(*n.call).direct = &r;
+}
+
+// Carries out the routine's statements from `s` to the return that ends its run. An error
+// leaving a statement names it, as the innermost run does.
+void runDirect(Runtime& rt, const Statement* s) {
+    try {
+        for (;;) {
+            if (--rt.pollCountdown == 0) [[unlikely]]
+                pollStatementLoop(rt);
+            switch (s->hot) {
+#define FERRY_DIRECT_CASE(kind, handler)                         \
+    case HotKind::kind:                                          \
+        if constexpr (HotKind::kind == HotKind::Return) {        \
+            handler(rt, *s);                                     \
+            return;                                              \
+        } else {                                                 \
+            s = handler(rt, *s);                                 \
+            continue;                                            \
+        }
+                FERRY_HOT_STATEMENTS(FERRY_DIRECT_CASE)
+#undef FERRY_DIRECT_CASE
+            // A result set before a return: the return is the next statement (its follow link).
+#define FERRY_DIRECT_RETURNING(kind, handler) \
+    case HotKind::kind: handler(rt, *s); s = s->followNext; continue;
+                FERRY_RETURNING_STATEMENTS(FERRY_DIRECT_RETURNING)
+#undef FERRY_DIRECT_RETURNING
+            default: s = s->handler(rt, *s); continue;
+            }
+        }
+    } catch (RuntimeError& e) {
+        if (e.position < 0) e.position = s->pos;
+        throw;
+    } catch (const std::bad_alloc&) {
+        raiseOutOfMemoryAt(s->pos);
+    }
+}
+
+}  // namespace
+
+double directCallNode(Runtime& rt, const NumNode& n) {
+    const CallSite& site = *n.call;
+    CallState& cs = rt.calls;
+    if (site.oneNumber) {
+        const double v = argumentNumber(rt, site.args[0]);
+        slotForWrite(cs.numSlots, slotIndex(cs.level, 0)) = v;
+    } else if (site.numbersOnly) {
+        const int first = slotIndex(cs.level, 0);
+        const size_t count = site.args.size();
+        for (size_t i = 0; i < count; ++i) {
+            const double v = argumentNumber(rt, site.args[i]);
+            slotForWrite(cs.numSlots, first + static_cast<int>(i)) = v;
+        }
+    } else {
+        fillArguments(rt, site);
+    }
+    const double kept = cs.resultNumber;
+    // Entering the routine as enterRoutine does.
+    cs.returnStack.push_back(static_cast<int32_t>(site.continuation));
+    const int level = ++cs.level;
+    keepFrame(cs, level);
+    const DirectRoutine& r = *site.direct;
+    rt.code.pos = r.start;
+    {
+        // The routine's run, counted as the statement loop counts a run.
+        NestingGuard guard(rt);
+        if (static_cast<int64_t>(rt.store.locals.size()) < level) [[unlikely]]
+            ensureLocalRecords(rt);
+        runDirect(rt, r.first);
+    }
+    rt.code.pos = site.continuation;
+    const double v = cs.resultNumber;
+    cs.resultNumber = kept;
+    return v;
+}
+
+const DirectRoutine* CodeCache::routineAt(Runtime& rt, int32_t address) {
+    const auto found = routines_.find(address);
+    if (found != routines_.end()) return found->second;
+    const DirectRoutine* r = analyse(rt, address);
+    routines_[address] = r;
+    return r;
+}
+
+const DirectRoutine* CodeCache::directRoutine(Runtime& rt, int32_t address) {
+    const DirectRoutine* r = routineAt(rt, address);
+    // The calls inside the routines decided now: direct where their routines are. Deciding
+    // a routine never depends on its callees (a call that is not direct is a nested run,
+    // which a direct routine may hold), so this needs no fixed point.
+    while (!pendingCalls_.empty()) {
+        const NumNode* call = pendingCalls_.back();
+        pendingCalls_.pop_back();
+        if (const DirectRoutine* callee = routineAt(rt, call->call->address)) makeDirect(*call, *callee);
+    }
+    return r;
+}
+
+bool CodeCache::callDirectly(Runtime& rt, const Expression& e) {
+    bool all = true;
+    forEachCall(&e, [&](const NumNode& n) {
+        if (all && directRoutine(rt, n.call->address) == nullptr) all = false;
+    });
+    if (!all) return false;
+    forEachCall(&e, [&](const NumNode& n) { makeDirect(n, *directRoutine(rt, n.call->address)); });
+    return true;
+}
+
+// Compiles the statements reachable from the routine's first one; the routine is direct
+// when every one of them is compiled and either goes on within the routine or returns.
+const DirectRoutine* CodeCache::analyse(Runtime& rt, int32_t address) {
+    const int64_t start = static_cast<int64_t>(address) + 4;
+    const uint32_t size = rt.code.size();
+    if (start < 0 || start >= size) return nullptr;
+    std::unordered_map<uint32_t, Statement*, std::hash<uint32_t>, std::equal_to<uint32_t>,
+                       CacheAllocator<std::pair<const uint32_t, Statement*>>>
+        made;
+    CacheVector<uint32_t> todo{static_cast<uint32_t>(start)};
+    CacheVector<const NumNode*> calls;
+    while (!todo.empty()) {
+        const uint32_t pos = todo.back();
+        todo.pop_back();
+        if (made.count(pos) != 0) continue;
+        if (pos >= size || made.size() >= kMaxDirectStatements) return nullptr;
+        Statement* s = compilePlainStatement(rt, *this, pos);
+        if (s == nullptr) return nullptr;
+        s->hot = hotKindOf(s->handler);
+        made[pos] = s;
+        const Flow flow = flowOf(s->handler);
+        if (flow == Flow::Other) return nullptr;
+        forEachCall(*s, [&](const NumNode& n) { calls.push_back(&n); });
+        if (flow == Flow::Next || flow == Flow::Branches) todo.push_back(s->next);
+        if (flow == Flow::Jumps || flow == Flow::Branches) todo.push_back(s->target);
+    }
+    // Every statement linked to those it goes on with, all of them in the routine.
+    for (auto& [pos, s] : made) {
+        const Flow flow = flowOf(s->handler);
+        if (flow == Flow::Next || flow == Flow::Branches) s->followNext = made.at(s->next);
+        if (flow == Flow::Jumps || flow == Flow::Branches) s->followTarget = made.at(s->target);
+    }
+    DirectRoutine& r = directs_.emplace_back();
+    r.first = made[static_cast<uint32_t>(start)];
+    r.start = static_cast<uint32_t>(start);
+    pendingCalls_.insert(pendingCalls_.end(), calls.begin(), calls.end());
+    return &r;
+}
+
+}  // namespace ferry::compiled
