@@ -179,6 +179,9 @@ public:
     // Makes every call of expression `e` a direct call and returns true when all of the
     // routines it calls are direct; otherwise changes nothing and returns false.
     bool callDirectly(Runtime& rt, const Expression& e);
+    // Makes call statement `s` (one without a nested run after it) a direct call when its
+    // routine is direct, and returns whether it did.
+    bool callDirectly(Runtime& rt, Statement& s);
 
 private:
     const Statement* compileAt(Runtime& rt, uint32_t pos);
@@ -204,7 +207,11 @@ private:
                        CacheAllocator<std::pair<const int32_t, const DirectRoutine*>>>
         routines_;
     CacheDeque<DirectRoutine> directs_;
-    CacheVector<const NumNode*> pendingCalls_;
+    struct PendingCall {
+        const NumNode* node;  // a call node,
+        Statement* statement;  // or a call statement
+    };
+    CacheVector<PendingCall> pendingCalls_;
 };
 
 // Runs compiled statements from the current position for as long as there are some; when
@@ -224,8 +231,9 @@ const Statement* withCallsInLoop(Runtime& rt, CodeCache& cache, const Statement&
 // loop.
 const Statement* callStatementInLoop(Runtime& rt, CodeCache& cache, const Statement& s);
 
-// A call node of a direct routine (direct_routines.cpp).
+// A call node of a direct routine, and a call statement of one (direct_routines.cpp).
 double directCallNode(Runtime& rt, const NumNode& n);
+const Statement* directCallStatement(Runtime& rt, const Statement& s);
 
 // Where a statement with handler `h` goes on, through its follow links: to `next`, to
 // `target` (a jump), to either (a conditional jump, a loop's start or end), out of the
@@ -233,8 +241,8 @@ double directCallNode(Runtime& rt, const NumNode& n);
 // run, a call in the loop).
 enum class Flow : uint8_t { Next, Jumps, Branches, Returns, Other };
 Flow flowOf(Handler h);
-// Compiles one statement as it stands, its calls nested; null when it must stay
-// interpreted.
+// Compiles one statement as it stands, its calls nested (a call statement without a nested
+// run after it goes on with the next statement); null when it must stay interpreted.
 Statement* compilePlainStatement(Runtime& rt, CodeCache& cache, uint32_t pos);
 // Compiles one statement or one expression; null when it must stay interpreted. Both read
 // only the image's bytes (and the addresses of the runtime's stores).

@@ -101,6 +101,15 @@ const Statement* callStatement(Runtime& rt, const Statement& s) {
     return nullptr;  // where a nested run after the call ended
 }
 
+// A call statement without a nested run after it: the statement after it comes next.
+const Statement* callStatementThenNext(Runtime& rt, const Statement& s) {
+    const CallSite& site = *s.call;
+    fillArguments(rt, site);
+    rt.code.pos = site.continuation;
+    runRoutine(rt, site.address, true);
+    return goNext(rt, s);
+}
+
 const Statement* setResultText(Runtime& rt, const Statement& s) {
     std::string v;
     textInto(rt, *s.e[0], v);
@@ -397,6 +406,7 @@ Flow flowOf(Handler h) {
     default: return Flow::Other;
     }
     if (h == forLoop) return Flow::Branches;
+    if (h == callStatementThenNext || h == directCallStatement) return Flow::Next;
     static constexpr Handler others[] = {
         assignElementNumber<1>, assignElementNumber<2>, assignElementNumber<3>, assignElementNumber<4>,
         assignElementNumber<5>, assignElementNumber<6>, assignElementNumber<7>, assignGlobalText,
@@ -411,21 +421,25 @@ Flow flowOf(Handler h) {
 Statement* compilePlainStatement(Runtime& rt, CodeCache& cache, uint32_t pos) {
     StatementCompiler c(rt, cache, pos);
     Statement* s = const_cast<Statement*>(c.compile());
-    if (s != nullptr) s->pos = pos;
+    if (s == nullptr) return nullptr;
+    s->pos = pos;
+    // A call statement without a nested run after it goes on with the next statement.
+    if (s->handler == callStatement && (s->next >= rt.code.size() || rt.code.data()[s->next] != 33))
+        s->handler = callStatementThenNext;
     return s;
 }
 
 const Statement* compileStatement(Runtime& rt, CodeCache& cache, uint32_t pos) {
     Statement* s = compilePlainStatement(rt, cache, pos);
     if (s == nullptr) return nullptr;
-    // Calls run in the loop where nothing irregular follows: a call statement without a
-    // nested run after it, and the calls of an expression that the statement evaluates first.
-    if (s->handler == callStatement) {
-        const uint32_t after = s->next;
-        if (after >= rt.code.size() || rt.code.data()[after] != 33) return callStatementInLoop(rt, cache, *s);
-    } else if (evaluatesFirst(s->handler) && !s->e[0]->callFree) {
-        // Calls of direct routines run as C++ calls inside the expression; any other call
-        // runs in the loop.
+    // Calls of direct routines run as C++ calls; other calls run in the loop where nothing
+    // irregular follows: a call statement without a nested run after it, and the calls of an
+    // expression that the statement evaluates first.
+    if (s->handler == callStatementThenNext) {
+        if (cache.callDirectly(rt, *s)) return s;
+        return callStatementInLoop(rt, cache, *s);
+    }
+    if (evaluatesFirst(s->handler) && !s->e[0]->callFree) {
         if (cache.callDirectly(rt, *s->e[0])) return s;
         return withCallsInLoop(rt, cache, *s);
     }

@@ -53,14 +53,21 @@ void forEachCall(const NumNode& n, F&& f) {
 template <typename F>
 void forEachCall(const Statement& s, F&& f) {
     for (const Expression* e : s.e) forEachCall(e, f);
+    if (s.call != nullptr)
+        for (const Argument& a : s.call->args) forEachCall(a.value, f);
     if (s.element != nullptr)
         for (const Expression* e : s.element->subscripts) forEachCall(e, f);
 }
 
-// A call node made direct: the node's function and the site's routine.
+// A call node or call statement made direct: its function and its site's routine.
 void makeDirect(const NumNode& n, const DirectRoutine& r) {
     const_cast<NumNode&>(n).eval = directCallNode;
     const_cast<CallSite&>(*n.call).direct = &r;
+}
+void makeDirect(Statement& s, const DirectRoutine& r) {
+    s.handler = directCallStatement;
+    s.hot = HotKind::None;
+    const_cast<CallSite&>(*s.call).direct = &r;
 }
 
 // Carries out the routine's statements from `s` to the return that ends its run. An error
@@ -82,9 +89,16 @@ void runDirect(Runtime& rt, const Statement* s) {
         }
                 FERRY_HOT_STATEMENTS(FERRY_DIRECT_CASE)
 #undef FERRY_DIRECT_CASE
-            // A result set before a return: the return is the next statement (its follow link).
-#define FERRY_DIRECT_RETURNING(kind, handler) \
-    case HotKind::kind: handler(rt, *s); s = s->followNext; continue;
+            // A result set before a return (its follow link): the return is counted as a
+            // statement of its own and carried out without a dispatch.
+#define FERRY_DIRECT_RETURNING(kind, handler)     \
+    case HotKind::kind:                           \
+        handler(rt, *s);                          \
+        s = s->followNext;                        \
+        if (--rt.pollCountdown == 0) [[unlikely]] \
+            pollStatementLoop(rt);                \
+        returnStatement(rt, *s);                  \
+        return;
                 FERRY_RETURNING_STATEMENTS(FERRY_DIRECT_RETURNING)
 #undef FERRY_DIRECT_RETURNING
             default: s = s->handler(rt, *s); continue;
@@ -98,10 +112,8 @@ void runDirect(Runtime& rt, const Statement* s) {
     }
 }
 
-}  // namespace
-
-double directCallNode(Runtime& rt, const NumNode& n) {
-    const CallSite& site = *n.call;
+// The call's arguments into the new frame, as the call machinery reads them.
+[[gnu::always_inline]] inline void fillDirectArguments(Runtime& rt, const CallSite& site) {
     CallState& cs = rt.calls;
     if (site.oneNumber) {
         const double v = argumentNumber(rt, site.args[0]);
@@ -116,24 +128,43 @@ double directCallNode(Runtime& rt, const NumNode& n) {
     } else {
         fillArguments(rt, site);
     }
-    const double kept = cs.resultNumber;
-    // Entering the routine as enterRoutine does.
+}
+
+// The routine's run, entered as enterRoutine enters it and counted as the statement loop
+// counts a run; back at the continuation afterwards.
+[[gnu::always_inline]] inline void runDirectRoutine(Runtime& rt, const CallSite& site) {
+    CallState& cs = rt.calls;
     cs.returnStack.push_back(static_cast<int32_t>(site.continuation));
     const int level = ++cs.level;
     keepFrame(cs, level);
     const DirectRoutine& r = *site.direct;
     rt.code.pos = r.start;
     {
-        // The routine's run, counted as the statement loop counts a run.
         NestingGuard guard(rt);
         if (static_cast<int64_t>(rt.store.locals.size()) < level) [[unlikely]]
             ensureLocalRecords(rt);
         runDirect(rt, r.first);
     }
     rt.code.pos = site.continuation;
+}
+
+}  // namespace
+
+double directCallNode(Runtime& rt, const NumNode& n) {
+    const CallSite& site = *n.call;
+    fillDirectArguments(rt, site);
+    CallState& cs = rt.calls;
+    const double kept = cs.resultNumber;
+    runDirectRoutine(rt, site);
     const double v = cs.resultNumber;
     cs.resultNumber = kept;
     return v;
+}
+
+const Statement* directCallStatement(Runtime& rt, const Statement& s) {
+    fillDirectArguments(rt, *s.call);
+    runDirectRoutine(rt, *s.call);
+    return goNext(rt, s);
 }
 
 const DirectRoutine* CodeCache::routineAt(Runtime& rt, int32_t address) {
@@ -150,9 +181,13 @@ const DirectRoutine* CodeCache::directRoutine(Runtime& rt, int32_t address) {
     // a routine never depends on its callees (a call that is not direct is a nested run,
     // which a direct routine may hold), so this needs no fixed point.
     while (!pendingCalls_.empty()) {
-        const NumNode* call = pendingCalls_.back();
+        const PendingCall call = pendingCalls_.back();
         pendingCalls_.pop_back();
-        if (const DirectRoutine* callee = routineAt(rt, call->call->address)) makeDirect(*call, *callee);
+        if (call.node != nullptr) {
+            if (const DirectRoutine* callee = routineAt(rt, call.node->call->address)) makeDirect(*call.node, *callee);
+        } else if (const DirectRoutine* callee = routineAt(rt, call.statement->call->address)) {
+            makeDirect(*call.statement, *callee);
+        }
     }
     return r;
 }
@@ -167,6 +202,19 @@ bool CodeCache::callDirectly(Runtime& rt, const Expression& e) {
     return true;
 }
 
+bool CodeCache::callDirectly(Runtime& rt, Statement& s) {
+    const DirectRoutine* r = directRoutine(rt, s.call->address);
+    if (r == nullptr) return false;
+    // The arguments are evaluated before the call either way: each call in them is direct
+    // when its own routine is.
+    for (const Argument& a : s.call->args)
+        forEachCall(a.value, [&](const NumNode& n) {
+            if (const DirectRoutine* callee = directRoutine(rt, n.call->address)) makeDirect(n, *callee);
+        });
+    makeDirect(s, *r);
+    return true;
+}
+
 // Compiles the statements reachable from the routine's first one; the routine is direct
 // when every one of them is compiled and either goes on within the routine or returns.
 const DirectRoutine* CodeCache::analyse(Runtime& rt, int32_t address) {
@@ -177,7 +225,7 @@ const DirectRoutine* CodeCache::analyse(Runtime& rt, int32_t address) {
                        CacheAllocator<std::pair<const uint32_t, Statement*>>>
         made;
     CacheVector<uint32_t> todo{static_cast<uint32_t>(start)};
-    CacheVector<const NumNode*> calls;
+    CacheVector<PendingCall> calls;
     while (!todo.empty()) {
         const uint32_t pos = todo.back();
         todo.pop_back();
@@ -189,7 +237,8 @@ const DirectRoutine* CodeCache::analyse(Runtime& rt, int32_t address) {
         made[pos] = s;
         const Flow flow = flowOf(s->handler);
         if (flow == Flow::Other) return nullptr;
-        forEachCall(*s, [&](const NumNode& n) { calls.push_back(&n); });
+        forEachCall(*s, [&](const NumNode& n) { calls.push_back({&n, nullptr}); });
+        if (s->call != nullptr) calls.push_back({nullptr, s});
         if (flow == Flow::Next || flow == Flow::Branches) todo.push_back(s->next);
         if (flow == Flow::Jumps || flow == Flow::Branches) todo.push_back(s->target);
     }
