@@ -19,14 +19,14 @@ constexpr int kMaxNesting = 200000;
 
 class NestingGuard {
 public:
-    explicit NestingGuard(Runtime& rt) : rt_(rt) {
+    [[gnu::always_inline]] explicit NestingGuard(Runtime& rt) : rt_(rt) {
         if (++rt_.nesting > rt_.maxNesting ||
             reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) < rt_.stackLimit) [[unlikely]] {
             --rt_.nesting;
             raiseNestingTooDeep(rt_);
         }
     }
-    ~NestingGuard() { --rt_.nesting; }
+    [[gnu::always_inline]] ~NestingGuard() { --rt_.nesting; }
     NestingGuard(const NestingGuard&) = delete;
     NestingGuard& operator=(const NestingGuard&) = delete;
 

@@ -72,7 +72,7 @@ void makeDirect(Statement& s, const DirectRoutine& r) {
 
 // Carries out the routine's statements from `s` to the return that ends its run. An error
 // leaving a statement names it, as the innermost run does.
-void runDirect(Runtime& rt, const Statement* s) {
+[[gnu::always_inline]] inline void runDirect(Runtime& rt, const Statement* s) {
     try {
         for (;;) {
             if (--rt.pollCountdown == 0) [[unlikely]]
