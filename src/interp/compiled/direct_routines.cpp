@@ -1,10 +1,10 @@
-// Direct routines: a numeric function whose statements are all compiled statements that go
-// on within the routine, up to its returns, runs from a compiled expression as a C++ call.
-// The call does everything the call machinery does that a program can see, in the same
-// order: the arguments into the new frame, the continuation pushed, the call level raised,
-// the frame stores kept, the run counted against the nesting limit, the local records, the
-// poll countdown at every statement, the code position at every statement, the return
-// popping the level, the result holder kept around the call. What it leaves out is the
+// Direct routines: a routine whose statements are all compiled statements that go on within
+// the routine, up to its returns, runs from a compiled expression or call statement as a C++
+// call. The call does everything the call machinery does that a program can see, in the
+// same order: the arguments into the new frame, the continuation pushed, the call level
+// raised, the frame stores kept, the run counted against the nesting limit, the local
+// records, the poll countdown and the code position at every statement, the return popping
+// the level, the result holder kept around a function's call. What it leaves out is the
 // machinery of the statement loop itself: no nested loop, no frame records and no position
 // lookups, since the routine's statements are chained by their follow links when it is
 // decided that the routine is direct. A run-time error names the statement that failed, as
@@ -112,24 +112,6 @@ void makeDirect(Statement& s, const DirectRoutine& r) {
     }
 }
 
-// The call's arguments into the new frame, as the call machinery reads them.
-[[gnu::always_inline]] inline void fillDirectArguments(Runtime& rt, const CallSite& site) {
-    CallState& cs = rt.calls;
-    if (site.oneNumber) {
-        const double v = argumentNumber(rt, site.args[0]);
-        slotForWrite(cs.numSlots, slotIndex(cs.level, 0)) = v;
-    } else if (site.numbersOnly) {
-        const int first = slotIndex(cs.level, 0);
-        const size_t count = site.args.size();
-        for (size_t i = 0; i < count; ++i) {
-            const double v = argumentNumber(rt, site.args[i]);
-            slotForWrite(cs.numSlots, first + static_cast<int>(i)) = v;
-        }
-    } else {
-        fillArguments(rt, site);
-    }
-}
-
 // The routine's run, entered as enterRoutine enters it and counted as the statement loop
 // counts a run; back at the continuation afterwards.
 [[gnu::always_inline]] inline void runDirectRoutine(Runtime& rt, const CallSite& site) {
@@ -152,7 +134,7 @@ void makeDirect(Statement& s, const DirectRoutine& r) {
 
 double directCallNode(Runtime& rt, const NumNode& n) {
     const CallSite& site = *n.call;
-    fillDirectArguments(rt, site);
+    fillCallArguments(rt, site);
     CallState& cs = rt.calls;
     const double kept = cs.resultNumber;
     runDirectRoutine(rt, site);
@@ -162,7 +144,7 @@ double directCallNode(Runtime& rt, const NumNode& n) {
 }
 
 const Statement* directCallStatement(Runtime& rt, const Statement& s) {
-    fillDirectArguments(rt, *s.call);
+    fillCallArguments(rt, *s.call);
     runDirectRoutine(rt, *s.call);
     return goNext(rt, s);
 }

@@ -117,24 +117,11 @@ double localNode(Runtime& rt, const NumNode& n) {
     return loadPoolScalar(localRecord(rt).pools[n.type], n.index, n.type);
 }
 
-// Arguments that are all numbers by value, each into its numeric slot of the new frame.
-[[gnu::always_inline]] inline void fillNumberArguments(Runtime& rt, const CallSite& site) {
-    const int first = slotIndex(rt.calls.level, 0);
-    const size_t n = site.args.size();
-    for (size_t i = 0; i < n; ++i) {
-        const double v = argumentNumber(rt, site.args[i]);
-        slotForWrite(rt.calls.numSlots, first + static_cast<int>(i)) = v;
-    }
-}
-
 // A call of a numeric function: the arguments into the new frame, the routine, its result;
 // the result holder keeps the value it had before the call.
 double callNode(Runtime& rt, const NumNode& n) {
     const CallSite& site = *n.call;
-    if (site.numbersOnly)
-        fillNumberArguments(rt, site);
-    else
-        fillArguments(rt, site);
+    fillCallArguments(rt, site);
     rt.code.pos = site.continuation;
     CallState& cs = rt.calls;
     const double kept = cs.resultNumber;

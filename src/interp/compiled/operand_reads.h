@@ -116,6 +116,25 @@ template <Leaf L>
     return numberOf(rt, *a.value);
 }
 
+// A call's arguments into the new frame, as the call machinery reads them: numbers by value
+// directly (a single one without the loop), any other kind through fillArguments.
+[[gnu::always_inline]] inline void fillCallArguments(Runtime& rt, const CallSite& site) {
+    CallState& cs = rt.calls;
+    if (site.oneNumber) {
+        const double v = argumentNumber(rt, site.args[0]);
+        slotForWrite(cs.numSlots, slotIndex(cs.level, 0)) = v;
+    } else if (site.numbersOnly) {
+        const int first = slotIndex(cs.level, 0);
+        const size_t count = site.args.size();
+        for (size_t i = 0; i < count; ++i) {
+            const double v = argumentNumber(rt, site.args[i]);
+            slotForWrite(cs.numSlots, first + static_cast<int>(i)) = v;
+        }
+    } else {
+        fillArguments(rt, site);
+    }
+}
+
 // Both operands read, then rounded (left first), then the remainder.
 template <Leaf A, Leaf B>
 [[gnu::always_inline]] inline int32_t remainder(Runtime& rt, const NumNode& n) {
