@@ -132,9 +132,22 @@ struct CallStep {
 // statements that go on to a statement of the routine or return (direct_routines.cpp). A
 // call of a numeric function from a compiled expression runs it in a C++ call of its own,
 // without a nested statement loop: its statements are chained by their follow links.
+// A call in a direct routine's statements: a call node, or a call statement.
+struct DirectCall {
+    const NumNode* node = nullptr;
+    Statement* statement = nullptr;
+};
+
 struct DirectRoutine {
     const Statement* first = nullptr;
     uint32_t start = 0;  // the position of its first statement
+    CacheVector<DirectCall> calls;
+    // Every call in its statements is a direct call of a closed routine: while it runs, no
+    // other code does, so nothing can read the return-position stack. Its calls push no
+    // return position and its returns pop none, which leaves the stack as the call machinery
+    // leaves it (an error unwinding the calls is caught only where the stack is cut back to
+    // what it was, or not at all).
+    bool closed = false;
 };
 
 // What a handler returns when its statement ended the run.
@@ -187,6 +200,7 @@ private:
     const Statement* compileAt(Runtime& rt, uint32_t pos);
     const DirectRoutine* analyse(Runtime& rt, int32_t address);
     const DirectRoutine* routineAt(Runtime& rt, int32_t address);
+    void settleClosed();
 
     struct FreeEntries {
         void operator()(const Statement** p) const;
@@ -207,11 +221,9 @@ private:
                        CacheAllocator<std::pair<const int32_t, const DirectRoutine*>>>
         routines_;
     CacheDeque<DirectRoutine> directs_;
-    struct PendingCall {
-        const NumNode* node;  // a call node,
-        Statement* statement;  // or a call statement
-    };
-    CacheVector<PendingCall> pendingCalls_;
+    CacheVector<DirectCall> pendingCalls_;
+    // The routines decided since their closedness was last settled.
+    CacheVector<DirectRoutine*> unsettled_;
 };
 
 // Runs compiled statements from the current position for as long as there are some; when

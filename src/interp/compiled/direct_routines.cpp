@@ -8,7 +8,8 @@
 // machinery of the statement loop itself: no nested loop, no frame records and no position
 // lookups, since the routine's statements are chained by their follow links when it is
 // decided that the routine is direct. A run-time error names the statement that failed, as
-// the innermost run does.
+// the innermost run does. A closed routine (DirectRoutine::closed) also leaves out the
+// return position, which nothing can read while it runs.
 #include <cstdint>
 #include <new>
 
@@ -70,8 +71,24 @@ void makeDirect(Statement& s, const DirectRoutine& r) {
     const_cast<CallSite&>(*s.call).direct = &r;
 }
 
+// A return of a direct routine: as returnStatement, except that a closed routine's call
+// pushed no return position, so none is popped.
+template <bool Closed>
+[[gnu::always_inline]] inline void returnFromDirect(Runtime& rt, const Statement& s) {
+    if constexpr (!Closed) {
+        returnStatement(rt, s);
+        return;
+    }
+    rt.code.pos = s.next;
+    CallState& cs = rt.calls;
+    if (cs.level <= 0) [[unlikely]]
+        raise(msg::kReturnAtLevel0);
+    --cs.level;
+}
+
 // Carries out the routine's statements from `s` to the return that ends its run. An error
 // leaving a statement names it, as the innermost run does.
+template <bool Closed>
 [[gnu::always_inline]] inline void runDirect(Runtime& rt, const Statement* s) {
     try {
         for (;;) {
@@ -81,7 +98,7 @@ void makeDirect(Statement& s, const DirectRoutine& r) {
 #define FERRY_DIRECT_CASE(kind, handler)                         \
     case HotKind::kind:                                          \
         if constexpr (HotKind::kind == HotKind::Return) {        \
-            handler(rt, *s);                                     \
+            returnFromDirect<Closed>(rt, *s);                    \
             return;                                              \
         } else {                                                 \
             s = handler(rt, *s);                                 \
@@ -97,7 +114,7 @@ void makeDirect(Statement& s, const DirectRoutine& r) {
         s = s->followNext;                        \
         if (--rt.pollCountdown == 0) [[unlikely]] \
             pollStatementLoop(rt);                \
-        returnStatement(rt, *s);                  \
+        returnFromDirect<Closed>(rt, *s);         \
         return;
                 FERRY_RETURNING_STATEMENTS(FERRY_DIRECT_RETURNING)
 #undef FERRY_DIRECT_RETURNING
@@ -114,20 +131,28 @@ void makeDirect(Statement& s, const DirectRoutine& r) {
 
 // The routine's run, entered as enterRoutine enters it and counted as the statement loop
 // counts a run; back at the continuation afterwards.
-[[gnu::always_inline]] inline void runDirectRoutine(Runtime& rt, const CallSite& site) {
+template <bool Closed>
+[[gnu::always_inline]] inline void enterDirect(Runtime& rt, const CallSite& site) {
     CallState& cs = rt.calls;
-    cs.returnStack.push_back(static_cast<int32_t>(site.continuation));
+    const DirectRoutine& r = *site.direct;
+    if constexpr (!Closed) cs.returnStack.push_back(static_cast<int32_t>(site.continuation));
     const int level = ++cs.level;
     keepFrame(cs, level);
-    const DirectRoutine& r = *site.direct;
     rt.code.pos = r.start;
     {
         NestingGuard guard(rt);
         if (static_cast<int64_t>(rt.store.locals.size()) < level) [[unlikely]]
             ensureLocalRecords(rt);
-        runDirect(rt, r.first);
+        runDirect<Closed>(rt, r.first);
     }
     rt.code.pos = site.continuation;
+}
+
+[[gnu::always_inline]] inline void runDirectRoutine(Runtime& rt, const CallSite& site) {
+    if (site.direct->closed)
+        enterDirect<true>(rt, site);
+    else
+        enterDirect<false>(rt, site);
 }
 
 }  // namespace
@@ -163,7 +188,7 @@ const DirectRoutine* CodeCache::directRoutine(Runtime& rt, int32_t address) {
     // a routine never depends on its callees (a call that is not direct is a nested run,
     // which a direct routine may hold), so this needs no fixed point.
     while (!pendingCalls_.empty()) {
-        const PendingCall call = pendingCalls_.back();
+        const DirectCall call = pendingCalls_.back();
         pendingCalls_.pop_back();
         if (call.node != nullptr) {
             if (const DirectRoutine* callee = routineAt(rt, call.node->call->address)) makeDirect(*call.node, *callee);
@@ -171,7 +196,39 @@ const DirectRoutine* CodeCache::directRoutine(Runtime& rt, int32_t address) {
             makeDirect(*call.statement, *callee);
         }
     }
+    settleClosed();
     return r;
+}
+
+// Every routine decided since the last time has all of its calls decided now. The closed
+// ones are the greatest set whose calls are all direct calls of routines in the set or
+// closed before (routines calling each other are closed together); routines decided earlier
+// never call these, so what they are is final.
+void CodeCache::settleClosed() {
+    const auto direct = [](const DirectCall& c) {
+        return c.node != nullptr ? c.node->eval == directCallNode : c.statement->handler == directCallStatement;
+    };
+    const auto callee = [](const DirectCall& c) {
+        return c.node != nullptr ? c.node->call->direct : c.statement->call->direct;
+    };
+    for (DirectRoutine* r : unsettled_) {
+        r->closed = true;
+        for (const DirectCall& c : r->calls)
+            if (!direct(c)) r->closed = false;
+    }
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (DirectRoutine* r : unsettled_) {
+            if (!r->closed) continue;
+            for (const DirectCall& c : r->calls)
+                if (!callee(c)->closed) {
+                    r->closed = false;
+                    changed = true;
+                    break;
+                }
+        }
+    }
+    unsettled_.clear();
 }
 
 bool CodeCache::callDirectly(Runtime& rt, const Expression& e) {
@@ -207,7 +264,7 @@ const DirectRoutine* CodeCache::analyse(Runtime& rt, int32_t address) {
                        CacheAllocator<std::pair<const uint32_t, Statement*>>>
         made;
     CacheVector<uint32_t> todo{static_cast<uint32_t>(start)};
-    CacheVector<PendingCall> calls;
+    CacheVector<DirectCall> calls;
     while (!todo.empty()) {
         const uint32_t pos = todo.back();
         todo.pop_back();
@@ -224,16 +281,23 @@ const DirectRoutine* CodeCache::analyse(Runtime& rt, int32_t address) {
         if (flow == Flow::Next || flow == Flow::Branches) todo.push_back(s->next);
         if (flow == Flow::Jumps || flow == Flow::Branches) todo.push_back(s->target);
     }
-    // Every statement linked to those it goes on with, all of them in the routine.
+    // Every statement linked to those it goes on with, all of them compiled above.
+    const auto statementAt = [&](uint32_t pos) -> const Statement* {
+        const auto found = made.find(pos);
+        return found != made.end() ? found->second : nullptr;
+    };
     for (auto& [pos, s] : made) {
         const Flow flow = flowOf(s->handler);
-        if (flow == Flow::Next || flow == Flow::Branches) s->followNext = made.at(s->next);
-        if (flow == Flow::Jumps || flow == Flow::Branches) s->followTarget = made.at(s->target);
+        if (flow == Flow::Next || flow == Flow::Branches) s->followNext = statementAt(s->next);
+        if (flow == Flow::Jumps || flow == Flow::Branches) s->followTarget = statementAt(s->target);
+        if (s->followNext == nullptr || s->followTarget == nullptr) return nullptr;
     }
     DirectRoutine& r = directs_.emplace_back();
     r.first = made[static_cast<uint32_t>(start)];
     r.start = static_cast<uint32_t>(start);
     pendingCalls_.insert(pendingCalls_.end(), calls.begin(), calls.end());
+    r.calls = std::move(calls);
+    unsettled_.push_back(&r);
     return &r;
 }
 
