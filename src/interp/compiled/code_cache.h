@@ -145,8 +145,7 @@ struct DirectRoutine {
     // Every call in its statements is a direct call of a closed routine: while it runs, no
     // other code does, so nothing can read the return-position stack. Its calls push no
     // return position and its returns pop none, which leaves the stack as the call machinery
-    // leaves it (an error unwinding the calls is caught only where the stack is cut back to
-    // what it was, or not at all).
+    // leaves it; an error unwinding its calls puts back the positions they did not push.
     bool closed = false;
 };
 
@@ -185,6 +184,9 @@ public:
 
     // The frame records and values of calls in progress in the loop.
     CallStack stack;
+    // The return positions of closed routines' calls that an error is unwinding, innermost
+    // first (direct_routines.cpp).
+    CacheVector<int32_t> unwoundReturns;
 
     // The routine at `address` as a direct routine, null when it cannot be one; decided on
     // the first call compiled to it. Its calls that can be direct are made direct.

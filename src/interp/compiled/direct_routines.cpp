@@ -132,10 +132,9 @@ template <bool Closed>
 // The routine's run, entered as enterRoutine enters it and counted as the statement loop
 // counts a run; back at the continuation afterwards.
 template <bool Closed>
-[[gnu::always_inline]] inline void enterDirect(Runtime& rt, const CallSite& site) {
+[[gnu::always_inline]] inline void runEntered(Runtime& rt, const CallSite& site) {
     CallState& cs = rt.calls;
     const DirectRoutine& r = *site.direct;
-    if constexpr (!Closed) cs.returnStack.push_back(static_cast<int32_t>(site.continuation));
     const int level = ++cs.level;
     keepFrame(cs, level);
     rt.code.pos = r.start;
@@ -146,6 +145,33 @@ template <bool Closed>
         runDirect<Closed>(rt, r.first);
     }
     rt.code.pos = site.continuation;
+}
+
+// An error leaving a closed routine's call: the return position its call did not push is
+// kept, and where the closed calls were entered (a call from outside a closed routine), all
+// of them go onto the stack, the outermost first, as the call machinery would have left
+// them.
+[[gnu::cold, gnu::noinline]] void keepUnwoundReturn(Runtime& rt, const CallSite& site) {
+    auto& unwound = rt.codeCache->unwoundReturns;
+    unwound.push_back(static_cast<int32_t>(site.continuation));
+    if (site.inClosedRoutine) return;
+    for (auto p = unwound.rbegin(); p != unwound.rend(); ++p) rt.calls.returnStack.push_back(*p);
+    unwound.clear();
+}
+
+template <bool Closed>
+[[gnu::always_inline]] inline void enterDirect(Runtime& rt, const CallSite& site) {
+    if constexpr (!Closed) {
+        rt.calls.returnStack.push_back(static_cast<int32_t>(site.continuation));
+        runEntered<false>(rt, site);
+    } else {
+        try {
+            runEntered<true>(rt, site);
+        } catch (...) {
+            keepUnwoundReturn(rt, site);
+            throw;
+        }
+    }
 }
 
 [[gnu::always_inline]] inline void runDirectRoutine(Runtime& rt, const CallSite& site) {
@@ -211,6 +237,9 @@ void CodeCache::settleClosed() {
     const auto callee = [](const DirectCall& c) {
         return c.node != nullptr ? c.node->call->direct : c.statement->call->direct;
     };
+    const auto site = [](const DirectCall& c) -> CallSite& {
+        return const_cast<CallSite&>(c.node != nullptr ? *c.node->call : *c.statement->call);
+    };
     for (DirectRoutine* r : unsettled_) {
         r->closed = true;
         for (const DirectCall& c : r->calls)
@@ -228,6 +257,8 @@ void CodeCache::settleClosed() {
                 }
         }
     }
+    for (DirectRoutine* r : unsettled_)
+        for (const DirectCall& c : r->calls) site(c).inClosedRoutine = r->closed;
     unsettled_.clear();
 }
 

@@ -136,6 +136,7 @@ struct CallSite {
     // The called routine when it runs as a direct routine (direct_routines.cpp), set with
     // the call node's function.
     const DirectRoutine* direct = nullptr;
+    bool inClosedRoutine = false;  // the call is a statement's of a closed direct routine
 };
 
 // An element of a numeric array: the array's descriptor and pool, and the subscripts as
