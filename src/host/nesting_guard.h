@@ -17,16 +17,20 @@ constexpr int kMaxNesting = 200000;
 
 [[noreturn]] void raiseNestingTooDeep(Runtime& rt);
 
+// One more level, checked against the limit and the stack's end; the guard's own check, for
+// code that needs it inline whatever the inliner decides about the guard (direct calls).
+[[gnu::always_inline]] inline void enterNestingLevel(Runtime& rt) {
+    if (++rt.nesting > rt.maxNesting ||
+        reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) < rt.stackLimit) [[unlikely]] {
+        --rt.nesting;
+        raiseNestingTooDeep(rt);
+    }
+}
+
 class NestingGuard {
 public:
-    [[gnu::always_inline]] explicit NestingGuard(Runtime& rt) : rt_(rt) {
-        if (++rt_.nesting > rt_.maxNesting ||
-            reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) < rt_.stackLimit) [[unlikely]] {
-            --rt_.nesting;
-            raiseNestingTooDeep(rt_);
-        }
-    }
-    [[gnu::always_inline]] ~NestingGuard() { --rt_.nesting; }
+    explicit NestingGuard(Runtime& rt) : rt_(rt) { enterNestingLevel(rt); }
+    ~NestingGuard() { --rt_.nesting; }
     NestingGuard(const NestingGuard&) = delete;
     NestingGuard& operator=(const NestingGuard&) = delete;
 

@@ -71,6 +71,30 @@ void makeDirect(Statement& s, const DirectRoutine& r) {
     const_cast<CallSite&>(*s.call).direct = &r;
 }
 
+// The nesting guard, always inline in the direct calls' own code (elsewhere the inliner
+// decides, and inlining it everywhere made the compiled loop slower).
+struct InlineNestingGuard {
+    Runtime& rt;
+    [[gnu::always_inline]] explicit InlineNestingGuard(Runtime& r) : rt(r) { enterNestingLevel(rt); }
+    [[gnu::always_inline]] ~InlineNestingGuard() { --rt.nesting; }
+    InlineNestingGuard(const InlineNestingGuard&) = delete;
+    InlineNestingGuard& operator=(const InlineNestingGuard&) = delete;
+};
+
+// setResultNumber, with the nested evaluation of an expression holding calls counted by the
+// inline guard.
+[[gnu::always_inline]] inline const Statement* setResultInDirect(Runtime& rt, const Statement& s) {
+    const Expression& e = *s.e[0];
+    if (!e.guarded || e.callFree) return setResultNumber(rt, s);
+    double v;
+    {
+        InlineNestingGuard guard(rt);
+        v = e.number->eval(rt, *e.number);
+    }
+    holdNumberResult(rt, v);
+    return goNext(rt, s);
+}
+
 // A return of a direct routine: as returnStatement, except that a closed routine's call
 // pushed no return position, so none is popped.
 template <bool Closed>
@@ -100,6 +124,9 @@ template <bool Closed>
         if constexpr (HotKind::kind == HotKind::Return) {        \
             returnFromDirect<Closed>(rt, *s);                    \
             return;                                              \
+        } else if constexpr (HotKind::kind == HotKind::SetResult) { \
+            s = setResultInDirect(rt, *s);                       \
+            continue;                                            \
         } else {                                                 \
             s = handler(rt, *s);                                 \
             continue;                                            \
@@ -108,9 +135,12 @@ template <bool Closed>
 #undef FERRY_DIRECT_CASE
             // A result set before a return (its follow link): the return is counted as a
             // statement of its own and carried out without a dispatch.
-#define FERRY_DIRECT_RETURNING(kind, handler)     \
-    case HotKind::kind:                           \
-        handler(rt, *s);                          \
+#define FERRY_DIRECT_RETURNING(kind, handler)                    \
+    case HotKind::kind:                                          \
+        if constexpr (HotKind::kind == HotKind::SetResultReturn) \
+            setResultInDirect(rt, *s);                           \
+        else                                                     \
+            handler(rt, *s);                                     \
         s = s->followNext;                        \
         if (--rt.pollCountdown == 0) [[unlikely]] \
             pollStatementLoop(rt);                \
@@ -139,7 +169,7 @@ template <bool Closed>
     keepFrame(cs, level);
     rt.code.pos = r.start;
     {
-        NestingGuard guard(rt);
+        InlineNestingGuard guard(rt);
         if (static_cast<int64_t>(rt.store.locals.size()) < level) [[unlikely]]
             ensureLocalRecords(rt);
         runDirect<Closed>(rt, r.first);
