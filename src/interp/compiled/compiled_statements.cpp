@@ -92,21 +92,22 @@ const Statement* forLoop(Runtime& rt, const Statement& s) {
     return goNext(rt, s);
 }
 
-const Statement* callStatement(Runtime& rt, const Statement& s) {
-    const CallSite& site = *s.call;
+// The call of a call statement, run nested; back at the continuation afterwards.
+void runCallStatement(Runtime& rt, const CallSite& site) {
     fillArguments(rt, site);
     rt.code.pos = site.continuation;
     runRoutine(rt, site.address, true);
+}
+
+const Statement* callStatement(Runtime& rt, const Statement& s) {
+    runCallStatement(rt, *s.call);
     applyNestedRunRule(rt);
     return nullptr;  // where a nested run after the call ended
 }
 
 // A call statement without a nested run after it: the statement after it comes next.
 const Statement* callStatementThenNext(Runtime& rt, const Statement& s) {
-    const CallSite& site = *s.call;
-    fillArguments(rt, site);
-    rt.code.pos = site.continuation;
-    runRoutine(rt, site.address, true);
+    runCallStatement(rt, *s.call);
     return goNext(rt, s);
 }
 

@@ -222,7 +222,7 @@ template <bool SingleNumber = false>
 
 // Whether a step can take makeCall's single-number path.
 inline bool callsOneNumber(const CallStep& step) {
-    return step.before.empty() && step.site->numbersOnly && step.site->args.size() == 1;
+    return step.before.empty() && step.site->oneNumber;
 }
 // A call step with one number by value and nothing read before it (`f(n - 1)`).
 [[gnu::always_inline]] inline const Statement* callStepOneNumber(Runtime& rt, const Statement& s) {
