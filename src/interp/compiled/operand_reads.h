@@ -116,13 +116,20 @@ template <Leaf L>
     return numberOf(rt, *a.value);
 }
 
+// The argument of a call with a single number by value (CallSite::oneNumber) into slot 0 of
+// the new frame.
+[[gnu::always_inline]] inline void fillOneNumber(Runtime& rt, const CallSite& site) {
+    CallState& cs = rt.calls;
+    const double v = argumentNumber(rt, site.args[0]);
+    slotForWrite(cs.numSlots, slotIndex(cs.level, 0)) = v;
+}
+
 // A call's arguments into the new frame, as the call machinery reads them: numbers by value
 // directly (a single one without the loop), any other kind through fillArguments.
 [[gnu::always_inline]] inline void fillCallArguments(Runtime& rt, const CallSite& site) {
     CallState& cs = rt.calls;
     if (site.oneNumber) {
-        const double v = argumentNumber(rt, site.args[0]);
-        slotForWrite(cs.numSlots, slotIndex(cs.level, 0)) = v;
+        fillOneNumber(rt, site);
     } else if (site.numbersOnly) {
         const int first = slotIndex(cs.level, 0);
         const size_t count = site.args.size();

@@ -191,16 +191,10 @@ template <bool SingleNumber = false>
             stack.values.push_back(v);
         }
     }
-    if (SingleNumber || site.numbersOnly) {
-        const int first = slotIndex(cs.level, 0);
-        const size_t n = SingleNumber ? 1 : site.args.size();
-        for (size_t i = 0; i < n; ++i) {
-            const double v = argumentNumber(rt, site.args[i]);
-            slotForWrite(cs.numSlots, first + static_cast<int>(i)) = v;
-        }
-    } else {
-        fillArguments(rt, site);
-    }
+    if constexpr (SingleNumber)
+        fillOneNumber(rt, site);
+    else
+        fillCallArguments(rt, site);
     // Entering the routine as enterRoutine does, with its first statement's position known.
     const uint32_t continuation = site.continuation;
     const double kept = cs.resultNumber;
