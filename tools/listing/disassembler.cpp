@@ -154,6 +154,15 @@ public:
         return std::string(1, kPositionMark) + std::to_string(position) + kPositionMark;
     }
 
+    // A statement (or routine header) starts at `at`. Only the sweeps learn this: the print
+    // pass decodes as the last sweep did, and its references use the sweep's starts, from which
+    // the starts inside a statement that failed to decode were taken out again. A failed
+    // attempt of the print pass must not add them back: a jump into such a statement would
+    // be printed as a label that is never placed.
+    void learnBoundary(size_t at) {
+        if (!printing) boundaries.insert(at);
+    }
+
     // Counts one level of nesting; false past the bound (the statement is then bytes).
     bool enter() {
         if (nesting >= kMaxListingNesting) {
@@ -171,8 +180,8 @@ public:
         while (pos < end) {
             if (knownRoutines.count(pos) && end - pos >= 4 && !untilRunEnd) {
                 if (printing && jumpTargets.count(pos)) out += hexLabel('L', pos) + ":\n";
-                boundaries.insert(pos);
-                routinesEmitted.insert(pos);
+                learnBoundary(pos);
+                if (!printing) routinesEmitted.insert(pos);
                 uint32_t header;
                 std::memcpy(&header, img.data() + pos, 4);
                 out += "\n" + positionMark(pos) + "routine " + hexLabel('R', pos);
@@ -181,7 +190,7 @@ public:
                 pos += 4;
                 continue;
             }
-            boundaries.insert(pos);
+            learnBoundary(pos);
             if (printing && jumpTargets.count(pos)) out += hexLabel('L', pos) + ":\n";
             // The statement is written straight into `out` (nested runs inside it too, so deep
             // nesting costs no copying); a statement that cannot be decoded is cut off again
