@@ -9,12 +9,15 @@
 
 #include <cstdint>
 #include <deque>
+#include <exception>
 #include <memory>
 #include <unordered_map>
 
 #include "expr/store.h"
 #include "interp/compiled/call_frames.h"
 #include "interp/compiled/expression_tree.h"
+#include "interp/compiled/native_routines.h"
+#include "platform/executable_memory.h"
 
 namespace ferry {
 
@@ -147,6 +150,8 @@ struct DirectRoutine {
     // return position and its returns pop none, which leaves the stack as the call machinery
     // leaves it; an error unwinding its calls puts back the positions they did not push.
     bool closed = false;
+    // The entry of its machine code when it is a native routine (native_routines.h).
+    NativeEntry native = nullptr;
 };
 
 // What a handler returns when its statement ended the run.
@@ -188,6 +193,12 @@ public:
     // first (direct_routines.cpp).
     CacheVector<int32_t> unwoundReturns;
 
+    // Native routines (native_routines.h): whether they are made, their code, and the error
+    // that left a native routine, until the C++ call that entered it raises it again.
+    bool nativeEnabled = nativeRoutinesEnabled();
+    CacheDeque<ExecutableCode> nativeCode;
+    std::exception_ptr nativeError;
+
     // The routine at `address` as a direct routine, null when it cannot be one; decided on
     // the first call compiled to it. Its calls that can be direct are made direct.
     const DirectRoutine* directRoutine(Runtime& rt, int32_t address);
@@ -202,7 +213,7 @@ private:
     const Statement* compileAt(Runtime& rt, uint32_t pos);
     const DirectRoutine* analyse(Runtime& rt, int32_t address);
     const DirectRoutine* routineAt(Runtime& rt, int32_t address);
-    void settleClosed();
+    void settleClosed(Runtime& rt);
 
     struct FreeEntries {
         void operator()(const Statement** p) const;
@@ -248,6 +259,9 @@ const Statement* callStatementInLoop(Runtime& rt, CodeCache& cache, const Statem
 // A call node of a direct routine, and a call statement of one (direct_routines.cpp).
 double directCallNode(Runtime& rt, const NumNode& n);
 const Statement* directCallStatement(Runtime& rt, const Statement& s);
+// An error leaving a closed routine's call at `site`: keeps the return position the call did
+// not push (see DirectRoutine::closed).
+void keepUnwoundReturn(Runtime& rt, const CallSite& site);
 
 // Where a statement with handler `h` goes on, through its follow links: to `next`, to
 // `target` (a jump), to either (a conditional jump, a loop's start or end), out of the
@@ -255,6 +269,12 @@ const Statement* directCallStatement(Runtime& rt, const Statement& s);
 // run, a call in the loop).
 enum class Flow : uint8_t { Next, Jumps, Branches, Returns, Other };
 Flow flowOf(Handler h);
+// The plain numeric statements, told by their handlers (the statements native routines carry
+// out, native_codegen.cpp): a jump, a return, a conditional jump on an expression's value or
+// on a comparison of two operands it reads itself (the comparison's token is its root's), a
+// function result of an expression or of one operand it reads itself (its root's first).
+enum class PlainKind : uint8_t { None, Jump, Return, ConditionJump, ComparisonJump, Result, OperandResult };
+PlainKind plainKindOf(const Statement& s);
 // Compiles one statement as it stands, its calls nested (a call statement without a nested
 // run after it goes on with the next statement); null when it must stay interpreted.
 Statement* compilePlainStatement(Runtime& rt, CodeCache& cache, uint32_t pos);

@@ -162,6 +162,15 @@ constexpr std::array<ComparisonJumpChooser, kLeafKinds * kLeafKinds> comparisonJ
     return {{&comparisonJump<static_cast<Leaf>(I / kLeafKinds), static_cast<Leaf>(I % kLeafKinds)>...}};
 }
 
+// Whether `h` is one of the jumps on a comparison of two operands read without a node.
+bool isComparisonJump(Handler h) {
+    static constexpr auto table = comparisonJumps(std::make_index_sequence<kLeafKinds * kLeafKinds>());
+    for (const ComparisonJumpChooser choose : table)
+        for (uint8_t token = tkEqual; token <= tkLessEqual; ++token)
+            if (choose(token) == h) return true;
+    return false;
+}
+
 // Whether the statement's expression may be read by a fused handler: nothing inside calls
 // or opens a nested evaluation.
 bool fusible(const Expression& e) { return !e.text && e.callFree && e.number != nullptr; }
@@ -390,6 +399,21 @@ private:
 
 }  // namespace
 
+PlainKind plainKindOf(const Statement& s) {
+    const Handler h = s.handler;
+    if (h == jump) return PlainKind::Jump;
+    if (h == returnStatement) return PlainKind::Return;
+    const Expression* e = s.e[0];
+    if (e == nullptr || e->text || e->number == nullptr) return PlainKind::None;
+    if (h == jumpIfFalse) return PlainKind::ConditionJump;
+    if (h == setResultNumber) return PlainKind::Result;
+    // The handlers the compiler picks for the statement's expression when it reads the
+    // operands itself.
+    if (h == conditionalJump(*e)) return PlainKind::ComparisonJump;
+    if (h == numberResult(*e)) return PlainKind::OperandResult;
+    return PlainKind::None;
+}
+
 Flow flowOf(Handler h) {
     switch (hotKindOf(h)) {
     case HotKind::Return: return Flow::Returns;
@@ -406,7 +430,7 @@ Flow flowOf(Handler h) {
     case HotKind::None: break;
     default: return Flow::Other;
     }
-    if (h == forLoop) return Flow::Branches;
+    if (h == forLoop || isComparisonJump(h)) return Flow::Branches;
     if (h == callStatementThenNext || h == directCallStatement) return Flow::Next;
     static constexpr Handler others[] = {
         assignElementNumber<1>, assignElementNumber<2>, assignElementNumber<3>, assignElementNumber<4>,

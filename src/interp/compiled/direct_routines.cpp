@@ -177,18 +177,6 @@ template <bool Closed>
     rt.code.pos = site.continuation;
 }
 
-// An error leaving a closed routine's call: the return position its call did not push is
-// kept, and where the closed calls were entered (a call from outside a closed routine), all
-// of them go onto the stack, the outermost first, as the call machinery would have left
-// them.
-[[gnu::cold, gnu::noinline]] void keepUnwoundReturn(Runtime& rt, const CallSite& site) {
-    auto& unwound = rt.codeCache->unwoundReturns;
-    unwound.push_back(static_cast<int32_t>(site.continuation));
-    if (site.inClosedRoutine) return;
-    for (auto p = unwound.rbegin(); p != unwound.rend(); ++p) rt.calls.returnStack.push_back(*p);
-    unwound.clear();
-}
-
 template <bool Closed>
 [[gnu::always_inline]] inline void enterDirect(Runtime& rt, const CallSite& site) {
     if constexpr (!Closed) {
@@ -213,12 +201,29 @@ template <bool Closed>
 
 }  // namespace
 
+// The return position its call did not push is kept, and where the closed calls were
+// entered (a call from outside a closed routine), all of them go onto the stack, the
+// outermost first, as the call machinery would have left them.
+void keepUnwoundReturn(Runtime& rt, const CallSite& site) {
+    auto& unwound = rt.codeCache->unwoundReturns;
+    unwound.push_back(static_cast<int32_t>(site.continuation));
+    if (site.inClosedRoutine) return;
+    for (auto p = unwound.rbegin(); p != unwound.rend(); ++p) rt.calls.returnStack.push_back(*p);
+    unwound.clear();
+}
+
 double directCallNode(Runtime& rt, const NumNode& n) {
     const CallSite& site = *n.call;
     fillCallArguments(rt, site);
     CallState& cs = rt.calls;
     const double kept = cs.resultNumber;
-    runDirectRoutine(rt, site);
+    if (const NativeEntry code = site.direct->native) {
+        if (code(&rt) != 0) [[unlikely]]
+            raiseNativeError(rt, site);
+        rt.code.pos = site.continuation;
+    } else {
+        runDirectRoutine(rt, site);
+    }
     const double v = cs.resultNumber;
     cs.resultNumber = kept;
     return v;
@@ -252,7 +257,7 @@ const DirectRoutine* CodeCache::directRoutine(Runtime& rt, int32_t address) {
             makeDirect(*call.statement, *callee);
         }
     }
-    settleClosed();
+    settleClosed(rt);
     return r;
 }
 
@@ -260,7 +265,7 @@ const DirectRoutine* CodeCache::directRoutine(Runtime& rt, int32_t address) {
 // ones are the greatest set whose calls are all direct calls of routines in the set or
 // closed before (routines calling each other are closed together); routines decided earlier
 // never call these, so what they are is final.
-void CodeCache::settleClosed() {
+void CodeCache::settleClosed(Runtime& rt) {
     const auto direct = [](const DirectCall& c) {
         return c.node != nullptr ? c.node->eval == directCallNode : c.statement->handler == directCallStatement;
     };
@@ -289,6 +294,7 @@ void CodeCache::settleClosed() {
     }
     for (DirectRoutine* r : unsettled_)
         for (const DirectCall& c : r->calls) site(c).inClosedRoutine = r->closed;
+    makeNativeRoutines(rt, *this, unsettled_);
     unsettled_.clear();
 }
 
