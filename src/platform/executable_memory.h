@@ -19,7 +19,7 @@ public:
     // Maps pages holding the `size` bytes at `code` and seals them; false (and nothing
     // mapped) when the system refuses either step.
     bool load(const uint8_t* code, size_t size);
-    const uint8_t* address() const { return static_cast<const uint8_t*>(pages_); }
+    uintptr_t address() const { return reinterpret_cast<uintptr_t>(pages_); }
 
 private:
     void* pages_ = nullptr;
