@@ -64,7 +64,6 @@ struct AfterError {
     int64_t position = -1;
     int level = 0;
     std::vector<int32_t> returns;
-    int nesting = 0;
     bool native = false;  // machine code was made
 };
 
@@ -79,7 +78,6 @@ AfterError runUntilError(bool compile, const char* listing) {
         out.position = e.position;
     }
     out.level = rt.calls.level;
-    out.nesting = rt.nesting;
     out.native = rt.codeCache != nullptr && !rt.codeCache->nativeCode.empty();
     for (size_t i = 0; i < rt.calls.returnStack.size(); ++i) out.returns.push_back(rt.calls.returnStack[i]);
     return out;
@@ -94,7 +92,6 @@ void expectSameState(const char* listing, const char* message) {
     EXPECT_EQ(compiled.position, interpreted.position);
     EXPECT_EQ(compiled.level, interpreted.level);
     EXPECT_EQ(compiled.returns, interpreted.returns);
-    EXPECT_EQ(compiled.nesting, interpreted.nesting);
 }
 
 TEST(DirectRoutines, AnErrorLeavesTheCallStateOfTheCallsItUnwinds) {

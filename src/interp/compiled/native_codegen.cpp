@@ -46,9 +46,13 @@ public:
     ~ColdCode() {
         if (callable_ != nullptr) free_(callable_);
     }
+    // Emitting may add more pieces to the list that holds this one (which may then move):
+    // nothing of it is read after the callable starts.
     void emit(Assembler& a) const {
+        void* const callable = callable_;
+        void (*const run)(void*) = run_;
         a.bind(label_);
-        run_(callable_);
+        run(callable);
     }
 
 private:
@@ -90,8 +94,6 @@ Shape shapeOf(const NumNode& n, uint8_t& token) {
         }
     return Shape::Other;
 }
-
-bool isComparisonToken(uint8_t t) { return t != tkAdd && t != tkSubtract && t != tkMultiply; }
 
 bool plainNode(const NumNode& n, CacheVector<const DirectRoutine*>& callees, int depth);
 
@@ -195,6 +197,10 @@ bool fieldsOf(Runtime& rt, Fields& f) {
     const auto& locals = rt.store.locals;
     if (!pointersFirst(slots) || !pointersFirst(locals) || slots.empty()) return false;
     static_assert(sizeof(locals[0]) == 8, "local records are counted by a shift of 3");
+    // The 32-bit fields the code reads and writes as such.
+    static_assert(sizeof rt.calls.level == 4 && sizeof rt.calls.readyLevel == 4 && sizeof rt.code.pos == 4 &&
+                  sizeof rt.nesting == 4 && sizeof rt.maxNesting == 4 && sizeof rt.pollCountdown == 4 &&
+                  sizeof rt.stackLimit == 8 && sizeof rt.calls.resultNumber == 8 && sizeof rt.calls.resultKind == 1);
     const int64_t at[] = {off(&rt.calls.level),       off(&rt.calls.readyLevel), off(&slots),
                           off(&slots) + 8,            off(&locals),              off(&locals) + 8,
                           off(&rt.code.pos),          off(&rt.nesting),          off(&rt.maxNesting),
@@ -209,9 +215,9 @@ bool fieldsOf(Runtime& rt, Fields& f) {
 }
 
 // The machine frame of a routine, below rbp: the parameters the routine reads, then
-// temporaries (the first of them scratch for the code that calls the helpers). rbx holds the runtime's address throughout: the outer entry (the
-// one C++ calls) sets it and keeps the caller's, the inner entry (calls between the routines
-// of one group) finds it set.
+// temporaries (the first of them scratch for the code that calls the helpers). rbx holds
+// the runtime's address throughout: the outer entry (the one C++ calls) sets it and keeps
+// the caller's, the inner entry (calls between the routines of one group) finds it set.
 constexpr int32_t kFirstSlot = -8;
 
 // The code of one routine. Every value is a double in xmm0 when an expression's code ends.
@@ -370,17 +376,17 @@ void RoutineEmitter::loadParams() {
 
 // The value in xmm0 into parameter place `k`, rounded, or a NaN when rounding rejects it.
 void RoutineEmitter::roundParam(int k) {
-    const Label rejected = a_.newLabel();
     const Label done = a_.newLabel();
+    const Label rejected = cold([this, done] {
+        a_.movsdLoad(xmm0, a_.constant(std::numeric_limits<double>::quiet_NaN()));
+        a_.jmp(done);
+    });
     a_.ucomisd(xmm0, a_.constant(-2147483648.5));
     a_.jcc(Below, rejected);  // below or a NaN
     a_.ucomisd(xmm0, a_.constant(2147483647.5));
     a_.jcc(AboveEqual, rejected);
     a_.addsd(xmm0, a_.constant(6755399441055744.0));
     a_.subsd(xmm0, a_.constant(6755399441055744.0));
-    a_.jmp(done);
-    a_.bind(rejected);
-    a_.movsdLoad(xmm0, a_.constant(std::numeric_limits<double>::quiet_NaN()));
     a_.bind(done);
     a_.movsdStore(slot(k), xmm0);
 }
@@ -495,7 +501,7 @@ Cond falseCondition(uint8_t token) {
 
 void RoutineEmitter::binary(const NumNode& n, uint8_t token, int pos) {
     compareOperands(n, pos);
-    if (isComparisonToken(token)) {
+    if (isComparison(token)) {
         // -1 or 0; a NaN raises as the evaluator's comparison does.
         const Label nan = nanRaise(n, pos);
         a_.xor32(rax, rax);
@@ -641,13 +647,18 @@ void RoutineEmitter::statement(const Statement& s, const Statement* fallsTo) {
     switch (plainKindOf(s)) {
     case PlainKind::Jump: goTo(s.target, s.followTarget, fallsTo); return;
     case PlainKind::Return: {
-        const Label level0 = raising(reinterpret_cast<const void*>(&nativeReturnAtLevel0), pos);
+        // The level lowered, or back where it was and an error when it was not above 0.
+        const Label err = errorExit();
+        const Label level0 = cold([this, pos, err] {
+            a_.incMem(field(f_.level));
+            a_.mov64(rdi, rbx);
+            a_.movImm(rsi, pos);
+            a_.callAbsolute(reinterpret_cast<const void*>(&nativeReturnAtLevel0));
+            a_.jmp(err);
+        });
         a_.movStoreImm(field(f_.pos), static_cast<int32_t>(s.next));
-        a_.movLoad(rax, field(f_.level));
-        a_.test32(rax, rax);
-        a_.jcc(LessEqual, level0);
-        a_.dec(rax);
-        a_.movStore(field(f_.level), rax);
+        a_.decMem(field(f_.level));
+        a_.jcc(Sign, level0);
         // Back to the caller with the routine's own level closed.
         a_.decMem(field(f_.nesting));
         a_.xor32(rax, rax);
@@ -681,7 +692,7 @@ void RoutineEmitter::statement(const Statement& s, const Statement* fallsTo) {
     if (plainKindOf(s) == PlainKind::ComparisonJump) {
         levelCheck(e, pos);
         comparisonJumpCode(root, root.token, isFalse, pos);
-    } else if ((!e.guarded || e.callFree) && shapeOf(root, token) == Shape::Binary && isComparisonToken(token)) {
+    } else if ((!e.guarded || e.callFree) && shapeOf(root, token) == Shape::Binary && isComparison(token)) {
         // The comparison decides the jump without making its -1 or 0.
         levelCheck(e, pos);
         comparisonJumpCode(root, token, isFalse, pos);
@@ -788,7 +799,7 @@ void RoutineEmitter::emit(const DirectRoutine& r, Label inner, Label outer) {
     loadParams();
     a_.ret();
 
-    // A cold piece never adds another, so the list does not grow while it is read.
+    // Read by index: a cold piece may add others, which come after it.
     for (size_t i = 0; i < colds_.size(); ++i) colds_[i].emit(a_);
 
     // Leaving with an error: the nesting count as found, every level the routine opened

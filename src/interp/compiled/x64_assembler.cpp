@@ -81,6 +81,7 @@ void Assembler::movsxdLoad(Reg dst, Mem m) { rexW(); byte(0x63); modrmMem(dst, m
 void Assembler::inc(Reg r) { byte(0xFF); modrmReg(0, r); }
 void Assembler::dec(Reg r) { byte(0xFF); modrmReg(1, r); }
 void Assembler::decMem(Mem m) { byte(0xFF); modrmMem(1, m); }
+void Assembler::incMem(Mem m) { byte(0xFF); modrmMem(0, m); }
 void Assembler::neg(Reg r) { byte(0xF7); modrmReg(3, r); }
 void Assembler::addImm(Reg r, int32_t v) { byte(0x81); modrmReg(0, r); dword(static_cast<uint32_t>(v)); }
 void Assembler::addImm64(Reg r, int32_t v) { rexW(); byte(0x81); modrmReg(0, r); dword(static_cast<uint32_t>(v)); }

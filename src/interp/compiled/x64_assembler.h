@@ -22,7 +22,7 @@ enum Xmm : uint8_t { xmm0 = 0, xmm1, xmm2, xmm3, xmm4, xmm5, xmm6, xmm7 };
 // "parity" is "unordered".
 enum Cond : uint8_t {
     Overflow = 0x0, Below = 0x2, AboveEqual = 0x3, Equal = 0x4, NotEqual = 0x5, BelowEqual = 0x6,
-    Above = 0x7, Parity = 0xA, NoParity = 0xB, Less = 0xC, GreaterEqual = 0xD, LessEqual = 0xE, Greater = 0xF,
+    Above = 0x7, Sign = 0x8, Parity = 0xA, NoParity = 0xB, Less = 0xC, GreaterEqual = 0xD, LessEqual = 0xE, Greater = 0xF,
 };
 
 // A memory operand: [base + disp], [base + index * 8 + disp] or a constant of the pool.
@@ -58,6 +58,7 @@ public:
     void inc(Reg r);
     void dec(Reg r);
     void decMem(Mem m);                  // dec dword [m]
+    void incMem(Mem m);                  // inc dword [m]
     void neg(Reg r);
     void addImm(Reg r, int32_t v);
     void addImm64(Reg r, int32_t v);
