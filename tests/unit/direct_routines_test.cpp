@@ -17,8 +17,9 @@ namespace ferry {
 namespace {
 
 // `outer` prints, so it is not direct; `down` calls only itself, so it is closed, and fails
-// five calls deep (a remainder keeps it from being native).
-const char* const kListing = R"(
+// five calls deep in the result `bottom` sets.
+std::string listingFailingWith(const std::string& bottom) {
+    return R"(
 code
     stDeclare 0 1 3 0
     stCall 0 @outer
@@ -30,34 +31,18 @@ routine outer
     opEndRun
 routine down
     stJumpIfFalse [ tkParameter 3 0 tkLiteral 3 1 tkEqual ] @deeper
-    opSetResult [ tkLiteral 3 100 tkVariable 3 0 tkModulo ]
+    opSetResult [ )" + bottom + R"( ]
     opReturn
 deeper:
     opSetResult [ tkCall 3 1 @down 3 [ tkParameter 3 0 tkLiteral 3 1 tkSubtract ] ]
     opReturn
     opEndRun
 )";
+}
 
-// The same with a product that overflows, which native code carries out.
-const char* const kNativeListing = R"(
-code
-    stDeclare 0 1 3 0
-    stCall 0 @outer
-    opEndRun
-routine outer
-    stPrint [ "outer" ] 0
-    opAssignVar 3 0 [ tkCall 3 1 @down 3 [ tkLiteral 3 5 ] tkLiteral 3 1 tkAdd ]
-    opReturn
-    opEndRun
-routine down
-    stJumpIfFalse [ tkParameter 3 0 tkLiteral 3 1 tkEqual ] @deeper
-    opSetResult [ tkLiteral 7 1e300 tkLiteral 7 1e300 tkMultiply ]
-    opReturn
-deeper:
-    opSetResult [ tkCall 3 1 @down 3 [ tkParameter 3 0 tkLiteral 3 1 tkSubtract ] ]
-    opReturn
-    opEndRun
-)";
+// A remainder keeps `down` from being native; a product that overflows is native code.
+const std::string kDivisionByZero = "tkLiteral 3 100 tkVariable 3 0 tkModulo";
+const std::string kOverflow = "tkLiteral 7 1e300 tkLiteral 7 1e300 tkMultiply";
 
 struct AfterError {
     std::string message;
@@ -67,7 +52,7 @@ struct AfterError {
     bool native = false;  // machine code was made
 };
 
-AfterError runUntilError(bool compile, const char* listing) {
+AfterError runUntilError(bool compile, const std::string& listing) {
     Runtime rt;
     rt.compile = compile;
     AfterError out;
@@ -83,7 +68,7 @@ AfterError runUntilError(bool compile, const char* listing) {
     return out;
 }
 
-void expectSameState(const char* listing, const char* message) {
+void expectSameState(const std::string& listing, const char* message) {
     const AfterError interpreted = runUntilError(false, listing);
     const AfterError compiled = runUntilError(true, listing);
     ASSERT_EQ(interpreted.message, message);
@@ -95,13 +80,13 @@ void expectSameState(const char* listing, const char* message) {
 }
 
 TEST(DirectRoutines, AnErrorLeavesTheCallStateOfTheCallsItUnwinds) {
-    expectSameState(kListing, "Division by zero");
+    expectSameState(listingFailingWith(kDivisionByZero), "Division by zero");
 }
 
 TEST(DirectRoutines, AnErrorInNativeCodeLeavesTheSameCallState) {
-    expectSameState(kNativeListing, "Floating point overflow");
+    expectSameState(listingFailingWith(kOverflow), "Floating point overflow");
     if (compiled::nativeRoutinesEnabled()) {
-        EXPECT_TRUE(runUntilError(true, kNativeListing).native);
+        EXPECT_TRUE(runUntilError(true, listingFailingWith(kOverflow)).native);
     }
 }
 

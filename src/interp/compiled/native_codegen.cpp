@@ -285,6 +285,7 @@ private:
     void levelCheck(const Expression& e, int pos);
     void goTo(uint32_t pos, const Statement* s, const Statement* fallsTo);
     void nestingCheck(const Expression& e, int pos, bool& opened);
+    void openLevel(int pos);
     void numberOf(const Expression& e, int pos);
     void node(const NumNode& n, int pos);
     void operand(const Operand& o, Xmm x, int pos);
@@ -401,6 +402,14 @@ void RoutineEmitter::nestingCheck(const Expression& e, int pos, bool& opened) {
         levelCheck(e, pos);
         return;
     }
+    openLevel(pos);
+    opened = true;
+}
+
+// One more nesting level, checked against the limit and the stack's end as
+// enterNestingLevel checks it (the count is stored only when it passes); `pos` names the
+// statement an error names, -1 the calling one.
+void RoutineEmitter::openLevel(int pos) {
     const Label tooDeep = raising(reinterpret_cast<const void*>(&nativeNestingTooDeep), pos);
     a_.movLoad(rax, field(f_.nesting));
     a_.inc(rax);
@@ -409,7 +418,6 @@ void RoutineEmitter::nestingCheck(const Expression& e, int pos, bool& opened) {
     a_.cmp64Load(rsp, field(f_.stackLimit));
     a_.jcc(Below, tooDeep);
     a_.movStore(field(f_.nesting), rax);
-    opened = true;
     ++open_;
 }
 
@@ -767,15 +775,7 @@ void RoutineEmitter::emit(const DirectRoutine& r, Label inner, Label outer) {
     a_.jcc(Greater, grow);
     a_.bind(grown);
     a_.movStoreImm(field(f_.pos), static_cast<int32_t>(r.start));
-    const Label tooDeep = raising(reinterpret_cast<const void*>(&nativeNestingTooDeep), -1);
-    a_.movLoad(rax, field(f_.nesting));
-    a_.inc(rax);
-    a_.cmpLoad(rax, field(f_.maxNesting));
-    a_.jcc(Greater, tooDeep);
-    a_.cmp64Load(rsp, field(f_.stackLimit));
-    a_.jcc(Below, tooDeep);
-    a_.movStore(field(f_.nesting), rax);
-    open_ = 1;
+    openLevel(-1);  // the routine's run
     const Label localsReady = a_.newLabel();
     const Label entered = errorExit();
     const Label locals = cold([this, localsReady, entered] {
