@@ -1,18 +1,8 @@
 #include "expr/number_operators.h"
 
+#include "expr/mod_inverse.h"
+
 namespace ferry {
-namespace {
-
-int32_t modInverse(int32_t a, int32_t m) {
-    if (m <= 0) return m - 1;
-    for (int64_t k = m - 1; k >= 0; --k) {
-        const int32_t product = static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(k));
-        if (product % m == 1) return static_cast<int32_t>(k);
-    }
-    return -1;
-}
-
-}  // namespace
 
 void raiseDivByZero() { raise(msg::kDivByZero); }
 
