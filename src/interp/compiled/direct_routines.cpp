@@ -204,7 +204,7 @@ template <bool Closed>
 // The return position its call did not push is kept, and where the closed calls were
 // entered (a call from outside a closed routine), all of them go onto the stack, the
 // outermost first, as the call machinery would have left them.
-void keepUnwoundReturn(Runtime& rt, const CallSite& site) {
+[[gnu::cold, gnu::noinline]] void keepUnwoundReturn(Runtime& rt, const CallSite& site) {
     auto& unwound = rt.codeCache->unwoundReturns;
     unwound.push_back(static_cast<int32_t>(site.continuation));
     if (site.inClosedRoutine) return;

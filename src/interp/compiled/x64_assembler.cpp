@@ -84,8 +84,6 @@ void Assembler::decMem(Mem m) { byte(0xFF); modrmMem(1, m); }
 void Assembler::incMem(Mem m) { byte(0xFF); modrmMem(0, m); }
 void Assembler::neg(Reg r) { byte(0xF7); modrmReg(3, r); }
 void Assembler::addImm(Reg r, int32_t v) { byte(0x81); modrmReg(0, r); dword(static_cast<uint32_t>(v)); }
-void Assembler::addImm64(Reg r, int32_t v) { rexW(); byte(0x81); modrmReg(0, r); dword(static_cast<uint32_t>(v)); }
-void Assembler::subImm64(Reg r, int32_t v) { rexW(); byte(0x81); modrmReg(5, r); dword(static_cast<uint32_t>(v)); }
 void Assembler::subImmMem(Mem m, int32_t v) {
     byte(0x81);
     modrmMem(5, m);
@@ -94,7 +92,6 @@ void Assembler::subImmMem(Mem m, int32_t v) {
 void Assembler::imulImm(Reg dst, Reg src, int32_t v) { byte(0x69); modrmReg(dst, src); dword(static_cast<uint32_t>(v)); }
 void Assembler::sub64Load(Reg r, Mem m) { rexW(); byte(0x2B); modrmMem(r, m); }
 void Assembler::sar64(Reg r, uint8_t bits) { rexW(); byte(0xC1); modrmReg(7, r); byte(bits); }
-void Assembler::cmpImm(Reg r, int32_t v) { byte(0x81); modrmReg(7, r); dword(static_cast<uint32_t>(v)); }
 void Assembler::cmpLoad(Reg r, Mem m) { byte(0x3B); modrmMem(r, m); }
 void Assembler::cmp64Load(Reg r, Mem m) { rexW(); byte(0x3B); modrmMem(r, m); }
 void Assembler::cmp64(Reg a, Reg b) { rexW(); byte(0x39); modrmReg(b, a); }
@@ -151,13 +148,6 @@ void Assembler::ucomisd(Xmm a, Xmm b) { sseReg(0x66, 0x2E, a, b); }
 void Assembler::ucomisd(Xmm a, Mem m) { sse(0x66, 0x2E, a, m); }
 void Assembler::xorpd(Xmm dst, Xmm src) { sseReg(0x66, 0x57, dst, src); }
 void Assembler::cvtsi2sd(Xmm dst, Reg src) { sseReg(0xF2, 0x2A, dst, src); }
-void Assembler::movqFrom64(Xmm dst, Reg src) {
-    byte(0x66);
-    rexW();
-    byte(0x0F);
-    byte(0x6E);
-    modrmReg(dst, src);
-}
 
 CacheVector<uint8_t> Assembler::finish() {
     CacheVector<uint8_t> out = code_;

@@ -61,13 +61,10 @@ public:
     void incMem(Mem m);                  // inc dword [m]
     void neg(Reg r);
     void addImm(Reg r, int32_t v);
-    void addImm64(Reg r, int32_t v);
-    void subImm64(Reg r, int32_t v);
     void subImmMem(Mem m, int32_t v);    // sub dword [m], imm32
     void imulImm(Reg dst, Reg src, int32_t v);
     void sub64Load(Reg r, Mem m);        // sub r64, [m]
     void sar64(Reg r, uint8_t bits);
-    void cmpImm(Reg r, int32_t v);
     void cmpLoad(Reg r, Mem m);          // cmp r32, [m]
     void cmp64Load(Reg r, Mem m);        // cmp r64, [m]
     void cmp64(Reg a, Reg b);            // cmp a64, b64
@@ -100,7 +97,6 @@ public:
     void ucomisd(Xmm a, Mem m);
     void xorpd(Xmm dst, Xmm src);
     void cvtsi2sd(Xmm dst, Reg src);     // from a 32-bit integer
-    void movqFrom64(Xmm dst, Reg src);   // movq xmm, r64
 
     // The finished code: the labels resolved and the constant pool after the code. Every
     // label used must be bound (empty when one is not). The code refers to itself only by relative displacements, so
